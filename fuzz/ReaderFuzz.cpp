@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0; // an empty buffer on older C libraries
     }
     tga::Image image;
-    const char* failure = tga::readStream(stream, image);
+    const char* failure = tga::messageOf(tga::readStream(stream, image));
     std::fclose(stream);
 
     if (failure == nullptr) {

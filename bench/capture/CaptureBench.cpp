@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 
 #include "draw/Composite.h"
-#include "platform/Audio.h"
+#include "show/Sound.h"
 #include "platform/Display.h"
 #include "show/Show.h"
 #include "textures/TextureLibrary.h"

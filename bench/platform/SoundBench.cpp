@@ -7,7 +7,7 @@
 #include "TestPack.h"
 #include "TestSupport.h"
 
-#include "platform/Audio.h"
+#include "show/Sound.h"
 #include "platform/SoundLayer.h"
 #include "platform/SoundMixerProbe.h"
 

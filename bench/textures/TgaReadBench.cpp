@@ -92,7 +92,7 @@ void writeFixtures() {
 void checkAgreement() {
     for (const Fixture& f : fixtures) {
         tga::Image ours;
-        const char* failure = tga::readFile(f.path, ours);
+        const char* failure = tga::messageOf(tga::readFile(f.path, ours));
         int w = 0, h = 0, n = 0;
         uint8_t* theirs = stbi_load(f.path.c_str(), &w, &h, &n, 0);
         if (failure != nullptr || theirs == nullptr || w != Side || h != Side ||
@@ -115,7 +115,7 @@ void BM_Ours(benchmark::State& state) {
     const Fixture& f = fixtures[size_t(state.range(0))];
     for (auto _ : state) {
         tga::Image image;
-        if (tga::readFile(f.path, image) != nullptr) {
+        if (tga::readFile(f.path, image) != tga::Failure::None) {
             state.SkipWithError("read failed");
             break;
         }

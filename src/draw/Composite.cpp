@@ -1,6 +1,7 @@
 #include "draw/Composite.h"
 
 #include "draw/Quads.h"
+#include "manifest/Manifest.h"
 #include "textures/TextureLibrary.h"
 
 #include <GL/gl.h>
@@ -29,21 +30,33 @@ void drawFigureQuad() {
     glEnd();
 }
 
-// Seconds since the phase began. The difference is on the unsigned clock (the base is never later
-// than now), the division in double, the result rounded to float.
-float phaseSeconds(uint32_t now) {
-    return float(double(now - compositeBaseTime) / double(1000.0f));
+// Whether mode 3 still moves its figure at phase time t: it rises for the first 1.5 s.
+bool figureRising(float t) {
+    return double(t) - double(1.5f) < 0.0;
 }
 
 } // namespace
 
 bool loadCompositeTextures() {
     // Each name is stored before the next load, so a failing file leaves the earlier ones set.
-    bangTexture = loadTexture("data/bang.tga");
-    darkTexture = loadTexture("data/dark.tga");
-    lightTexture = loadTexture("data/light.tga");
-    womanfrontTexture = loadTexture("data/womanfront.tga");
+    bangTexture = loadTexture(CompositePictures[CompositeBang]);
+    darkTexture = loadTexture(CompositePictures[CompositeDark]);
+    lightTexture = loadTexture(CompositePictures[CompositeLight]);
+    womanfrontTexture = loadTexture(CompositePictures[CompositeWomanfront]);
     return true;
+}
+
+float compositePhaseSeconds(uint32_t now) {
+    // The base is never later than now, so the unsigned difference does not wrap.
+    return float(double(now - compositeBaseTime) / double(1000.0f));
+}
+
+bool compositeIsStill(uint32_t now) {
+    const uint32_t mode = uint32_t(compositeMode);
+    if (mode == 1) {
+        return false;
+    }
+    return mode != 3 || !figureRising(compositePhaseSeconds(now));
 }
 
 void setCompositeBaseTime(uint32_t now) {
@@ -55,7 +68,7 @@ void drawComposite(uint32_t now) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const float t = phaseSeconds(now);
+    const float t = compositePhaseSeconds(now);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -104,7 +117,7 @@ void drawComposite(uint32_t now) {
         return;
     }
     // The figure rises from 1.5 below its rest place at one unit a second, then stays.
-    if (double(t) - double(1.5f) < 0.0) {
+    if (figureRising(t)) {
         glTranslatef(0.0f, t - 1.5f, 0.0f);
     }
     glBindTexture(GL_TEXTURE_2D, womanfrontTexture);

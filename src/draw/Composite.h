@@ -13,4 +13,11 @@ extern uint32_t womanfrontTexture;
 
 bool loadCompositeTextures();
 void setCompositeBaseTime(uint32_t now);
+// Draws the whole frame for the current mode at show-clock time `now` (milliseconds).
 void drawComposite(uint32_t now);
+// Seconds since the phase began: the difference on the unsigned clock, divided in double, rounded
+// to float.
+float compositePhaseSeconds(uint32_t now);
+// True when the current mode draws the same picture at `now` as at any later time of the same
+// phase: modes 0 and 2, any mode outside 0 to 3 (black), and mode 3 once the figure is at rest.
+bool compositeIsStill(uint32_t now);

@@ -2,6 +2,7 @@
 
 #include "draw/Composite.h"
 #include "draw/Quads.h"
+#include "manifest/Manifest.h"
 #include "textures/TextureLibrary.h"
 
 #include <GL/gl.h>
@@ -20,14 +21,24 @@ bool fishMode1Started = false;
 
 bool loadFishTextures() {
     // Each name is stored before the next load, so a failing file leaves the earlier ones set.
-    omgponiesTexture = loadTexture("omgponies.tga");
-    ossTexture = loadTexture("oss.tga");
-    rulleTexture = loadTexture("rulle.tga");
-    snillfiskTexture = loadTexture("snillfisk.tga");
-    flippfiskTexture = loadTexture("flippfisk.tga");
-    brakkoTexture = loadTexture("brakko.tga");
-    shotgunTexture = loadTexture("shotgun.tga");
+    omgponiesTexture = loadTexture(FishPictures[FishOmgponies]);
+    ossTexture = loadTexture(FishPictures[FishOss]);
+    rulleTexture = loadTexture(FishPictures[FishRulle]);
+    snillfiskTexture = loadTexture(FishPictures[FishSnillfisk]);
+    flippfiskTexture = loadTexture(FishPictures[FishFlippfisk]);
+    brakkoTexture = loadTexture(FishPictures[FishBrakko]);
+    shotgunTexture = loadTexture(FishPictures[FishShotgun]);
     return true;
+}
+
+void advanceFishTableau(uint32_t now) {
+    if (compositeMode == 0 && !fishMode0Started) {
+        fishMode0Started = true;
+        fishStartTime = now;
+    } else if (compositeMode == 1 && !fishMode1Started) {
+        fishMode1Started = true;
+        fishStartTime = now;
+    }
 }
 
 namespace {
@@ -129,8 +140,8 @@ void drawFishTableau(uint32_t now) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Seconds of the composite's phase, formed as the composite forms it.
-    const float t = float(double(now - compositeBaseTime) / double(1000.0f));
+    // Seconds of the composite's phase: only the bang layer uses them.
+    const float t = compositePhaseSeconds(now);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -143,17 +154,11 @@ void drawFishTableau(uint32_t now) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
 
+    // A host that advances first has started the mode already; this finds it started.
+    advanceFishTableau(now);
     if (compositeMode == 0) {
-        if (!fishMode0Started) {
-            fishMode0Started = true;
-            fishStartTime = now;
-        }
         drawMode0(now - fishStartTime);
     } else if (compositeMode == 1) {
-        if (!fishMode1Started) {
-            fishMode1Started = true;
-            fishStartTime = now;
-        }
         drawMode1(now - fishStartTime, t);
     }
 }

@@ -6,15 +6,15 @@
 // timed from the first frame drawn in each mode, the bang's shake from compositeBaseTime.
 #include <cstdint>
 
-// OpenGL texture names; 0 until loadFishTextures has run. The files are named without a folder
-// and resolved against the working directory.
-extern uint32_t omgponiesTexture; // "omgponies.tga"
-extern uint32_t ossTexture;       // "oss.tga"
-extern uint32_t rulleTexture;     // "rulle.tga", the background
-extern uint32_t snillfiskTexture; // "snillfisk.tga"
-extern uint32_t flippfiskTexture; // "flippfisk.tga"
-extern uint32_t brakkoTexture;    // "brakko.tga"
-extern uint32_t shotgunTexture;   // "shotgun.tga"
+// OpenGL texture names; 0 until loadFishTextures has run. The files (FishPictures) are named
+// without a folder and resolved against the working directory.
+extern uint32_t omgponiesTexture;
+extern uint32_t ossTexture;
+extern uint32_t rulleTexture; // the background
+extern uint32_t snillfiskTexture;
+extern uint32_t flippfiskTexture;
+extern uint32_t brakkoTexture;
+extern uint32_t shotgunTexture;
 
 // Show-clock milliseconds of the first frame drawn in the mode entered last; 0 until then.
 extern uint32_t fishStartTime;
@@ -24,5 +24,9 @@ extern bool fishMode1Started;
 // Loads the seven pictures in the order above through loadTexture, which ends the process on a
 // bad file. Needs a current context. Returns true.
 bool loadFishTextures();
-// Draws the whole frame for the show-clock time `now` (milliseconds).
+// Starts the current mode's sequence at show-clock time `now` (milliseconds) if this is the first
+// frame drawn in it: the tableau's only state change.
+void advanceFishTableau(uint32_t now);
+// Draws the whole frame for `now`. It starts the mode itself where no advance has: a host that
+// rebuilds the state by advancing along its frames without drawing gets the same pictures.
 void drawFishTableau(uint32_t now);

@@ -1,6 +1,6 @@
 #include "platform/SoundFile.h"
 
-#include "platform/SoundLayer.h"
+#include "platform/SoundErrors.h"
 
 #include <SDL.h>
 #include <mpg123.h>

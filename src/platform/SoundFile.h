@@ -2,7 +2,7 @@
 // Sound file decoding shared by both sound backends and the tools: opens WAV, MP3 and whatever
 // else libsndfile reads, and delivers the sound as interleaved stereo float frames at the mixing
 // rate (44100 Hz unless asked otherwise), converted by SDL's audio stream when the file has
-// another rate or channel count. Failures are the sound layer's error codes (SoundLayer.h).
+// another rate or channel count. Failures are the sound layer's error codes (SoundErrors.h).
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +13,8 @@ constexpr int SoundMixChannels = 2;
 class SoundFile {
   public:
     // Opens `path` for decoding to `outputRate` Hz stereo. On failure returns nullptr and sets
-    // `error`: 9 no such file, 10 not a sound file we can decode, 11 unreadable or broken file,
-    // 12 out of memory.
+    // `error`: SoundErrFileNotFound, SoundErrFileFormat (not a sound file we can decode),
+    // SoundErrFileRead (unreadable or broken) or SoundErrMemory.
     static std::unique_ptr<SoundFile> open(const std::string& path, int& error,
                                            int outputRate = SoundMixRate);
     ~SoundFile();

@@ -2,6 +2,8 @@
 // The sound layer: the nine calls that the show makes of a sound library, written over SDL2 audio
 // output and libsndfile decoding. Two backends give them: the live one (SoundSdl.cpp) and an
 // offline one that plays nothing (SoundOffline.cpp). Both keep a record of started streams.
+#include "platform/SoundErrors.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,21 +13,6 @@ struct FSOUND_STREAM;
 constexpr int FSOUND_OUTPUT_DSOUND = 2;
 constexpr unsigned int FSOUND_NONBLOCKING = 0x1000000;
 constexpr int FSOUND_FREE = -1;
-
-// Error codes reported by FSOUND_GetError.
-enum SoundError : int {
-    SoundErrNone = 0,
-    SoundErrAlreadyInitialised = 1,
-    SoundErrNotInitialised = 2,
-    SoundErrInit = 3,
-    SoundErrPlay = 5,
-    SoundErrFileNotFound = 9,
-    SoundErrFileFormat = 10,
-    SoundErrFileRead = 11,
-    SoundErrMemory = 12,
-    SoundErrInvalidParam = 14,
-    SoundErrChannelAlloc = 16,
-};
 
 float FSOUND_GetVersion();
 signed char FSOUND_SetOutput(int outputType);
@@ -39,8 +26,9 @@ int FSOUND_GetError();
 // without it, returns when the stream is ready, or nullptr when opening failed. Offset and
 // length are not used. Streams live until soundLayerShutdown or process exit.
 FSOUND_STREAM* FSOUND_Stream_Open(const char* name, unsigned int mode, int offset, int length);
-// -2 while opening (until the file is open and its first buffer decoded), 0 when ready to play,
-// -1 when opening failed; FSOUND_GetError then gives the reason (9, 10, 11 or 12).
+// SoundOpening until the file is open and its first buffer decoded, SoundReady when it can play,
+// SoundOpenFailed when opening failed; FSOUND_GetError then gives the reason (SoundErrFileNotFound,
+// SoundErrFileFormat, SoundErrFileRead or SoundErrMemory).
 int FSOUND_Stream_GetOpenState(FSOUND_STREAM* stream);
 // Starts the stream at once on `channel`, or on a free one for FSOUND_FREE. Returns the
 // channel, or -1 (error SoundErrChannelAlloc) when none is free.

@@ -14,7 +14,7 @@
 
 struct FSOUND_STREAM {
     std::string fileName;
-    int openState = -1;
+    int openState = SoundOpenFailed;
     long frames = 0; // at the mixing rate
     bool played = false;
     uint32_t startMs = 0;  // show clock at Stream_Play
@@ -89,13 +89,13 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* name, unsigned int mode, int offse
             return nullptr;
         }
     }
-    stream->openState = error == 0 ? 0 : -1;
+    stream->openState = error == 0 ? SoundReady : SoundOpenFailed;
     streams.push_back(std::move(stream));
     return streams.back().get();
 }
 
 int FSOUND_Stream_GetOpenState(FSOUND_STREAM* stream) {
-    return stream ? stream->openState : -1;
+    return stream ? stream->openState : SoundOpenFailed;
 }
 
 int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
@@ -103,7 +103,7 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
         setLastSoundError(SoundErrInvalidParam);
         return -1;
     }
-    if (stream->openState != 0 || stream->played) {
+    if (stream->openState != SoundReady || stream->played) {
         setLastSoundError(SoundErrPlay);
         return -1;
     }

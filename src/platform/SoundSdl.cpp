@@ -101,8 +101,8 @@ struct FSOUND_STREAM {
     FSOUND_STREAM(const char* name, size_t queueFrames) : fileName(name), ring(queueFrames) {}
 
     const std::string fileName;
-    // -2 opening, 0 ready, -1 failed with `error`, which is written before the state.
-    std::atomic<int> openState{-2};
+    // Failed states carry `error`, which is written before the state.
+    std::atomic<int> openState{SoundOpening};
     int error = 0;
     FrameRing ring;
     // Set by the worker after its last write to the ring.
@@ -190,7 +190,7 @@ class FrameSource {
 void failStream(FSOUND_STREAM& stream, int error) {
     stream.error = error;
     setLastSoundError(error);
-    stream.openState.store(-1, std::memory_order_release);
+    stream.openState.store(SoundOpenFailed, std::memory_order_release);
 }
 
 void runWorker(FSOUND_STREAM* stream, int rate, bool predecode) {
@@ -208,7 +208,7 @@ void runWorker(FSOUND_STREAM* stream, int rate, bool predecode) {
     }
     stream->ring.write(chunk.data(), size_t(count));
     // Ready once the first buffer is decoded, so that playing can start at once.
-    stream->openState.store(0, std::memory_order_release);
+    stream->openState.store(SoundReady, std::memory_order_release);
     // A read error after the first buffer ends the sound there.
     while (count > 0 && !layer.stopping.load()) {
         if (stream->ring.writable() < size_t(DecodeChunkFrames)) {
@@ -372,10 +372,10 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* name, unsigned int mode, int offse
         failStream(*stream, SoundErrMemory);
     }
     if (!(mode & FSOUND_NONBLOCKING)) {
-        while (stream->openState.load(std::memory_order_acquire) == -2) {
+        while (stream->openState.load(std::memory_order_acquire) == SoundOpening) {
             std::this_thread::yield();
         }
-        if (stream->openState.load(std::memory_order_acquire) != 0) {
+        if (stream->openState.load(std::memory_order_acquire) != SoundReady) {
             setLastSoundError(stream->error);
             return nullptr;
         }
@@ -385,10 +385,10 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* name, unsigned int mode, int offse
 
 int FSOUND_Stream_GetOpenState(FSOUND_STREAM* stream) {
     if (!stream) {
-        return -1;
+        return SoundOpenFailed;
     }
     int state = stream->openState.load(std::memory_order_acquire);
-    if (state == -1) {
+    if (state == SoundOpenFailed) {
         // The code that goes with this stream, whatever another stream failed with since.
         setLastSoundError(stream->error);
     }
@@ -404,7 +404,7 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
         setLastSoundError(SoundErrInvalidParam);
         return -1;
     }
-    if (stream->openState.load(std::memory_order_acquire) != 0 || stream->played) {
+    if (stream->openState.load(std::memory_order_acquire) != SoundReady || stream->played) {
         setLastSoundError(SoundErrPlay);
         return -1;
     }

@@ -2,7 +2,8 @@
 
 #include "draw/Composite.h"
 #include "draw/Quads.h"
-#include "platform/Audio.h"
+#include "manifest/Manifest.h"
+#include "show/Sound.h"
 
 #include <GL/gl.h>
 
@@ -18,21 +19,6 @@ int32_t scene18BaseSet = 0;
 
 namespace {
 
-// Catalogue slots the scenes draw.
-constexpr int SlotZvq = 0;
-constexpr int SlotLogo = 1;
-constexpr int SlotNewsLogo = 2;
-constexpr int SlotUnicorn = 3;
-constexpr int SlotUnicycles = 4;
-constexpr int SlotKestlog1 = 5;
-constexpr int SlotSnow = 6; // snow, snow2 and snow3 in slots 6 to 8
-constexpr int SlotKestlog2 = 9;
-constexpr int SlotKestlog3 = 10;
-constexpr int SlotKestlog4 = 11;
-constexpr int SlotKestlog5 = 12;
-constexpr int SlotKestlog6 = 13;
-constexpr int SlotSunset = 14;
-
 constexpr int FormationSize = 320;
 // Absolute show-clock times (ms) after which the two formations march, whatever scene time is.
 constexpr uint32_t FirstFormationStart = 35000;
@@ -47,9 +33,9 @@ bool firstTime(int32_t& flag) {
     return true;
 }
 
-// Adds one frame to a flicker counter, then shows snow2, snow3, snow, snow2, ... in turn.
-void drawSnowFlicker(int32_t& counter) {
-    counter += 1;
+// A flicker counter counts its scene's frames from 1, so the pictures go snow2, snow3, snow,
+// snow2, ... in turn.
+void drawSnowFlicker(int32_t counter) {
     drawFullScreenQuad(SlotSnow + counter % 3);
 }
 
@@ -59,11 +45,6 @@ float formationOffset(uint32_t now, uint32_t start) {
 }
 
 void drawParade(uint32_t now) {
-    // The start time doubles as the cue's once-flag: 0.0 means scene 3 has not drawn yet.
-    if (scene3StartTime == 0.0f) {
-        scene3StartTime = float(now);
-        playStream("data/soap.wav");
-    }
     drawFullScreenQuad(SlotUnicycles);
 
     // Parade time grows by 0.07 a second from scene 3's first frame.
@@ -123,17 +104,71 @@ void drawWhiteScreen() {
     glEnable(GL_TEXTURE_2D);
 }
 
-// The composite scenes: set the mode, restart the phase on the first frame where `baseSet` is
-// given, then hand the whole frame over.
-void drawCompositeScene(int32_t mode, int32_t* baseSet, uint32_t now) {
+// The composite scenes: set the mode, and restart the phase on the first frame where `baseSet`
+// is given.
+void updateCompositeScene(int32_t mode, int32_t* baseSet, uint32_t now) {
     compositeMode = mode;
     if (baseSet != nullptr && firstTime(*baseSet)) {
         setCompositeBaseTime(now);
     }
-    drawComposite(now);
+}
+
+void playCue(int cue) {
+    playStream(SceneCues[cue].file);
 }
 
 } // namespace
+
+void updateScene(int32_t scene, uint32_t now) {
+    switch (scene) {
+    case 2:
+        if (firstTime(scene2CueDone)) {
+            playCue(CueIntro);
+        }
+        break;
+    case 3:
+        // The start time doubles as the cue's once-flag: 0.0 means scene 3 has not drawn yet.
+        if (scene3StartTime == 0.0f) {
+            scene3StartTime = float(now);
+            playCue(CueSoap);
+        }
+        break;
+    case 4:
+        scene4FlickerCount += 1;
+        break;
+    case 5:
+        if (firstTime(scene5CueDone)) {
+            playCue(CueKest);
+        }
+        break;
+    case 11:
+        scene11FlickerCount += 1;
+        break;
+    case 13:
+        updateCompositeScene(0, &scene13BaseSet, now);
+        break;
+    case 14:
+        // Goes on with the phase scene 13 started.
+        updateCompositeScene(1, nullptr, now);
+        break;
+    case 15:
+        updateCompositeScene(0, &scene15BaseSet, now);
+        break;
+    case 16:
+        updateCompositeScene(1, &scene16BaseSet, now);
+        break;
+    case 17:
+        // Goes on with the phase scene 16 started.
+        updateCompositeScene(2, nullptr, now);
+        break;
+    case 18:
+        updateCompositeScene(3, &scene18BaseSet, now);
+        break;
+    default:
+        // The other scenes keep no state.
+        break;
+    }
+}
 
 void drawScene(int32_t scene, uint32_t now) {
     switch (scene) {
@@ -141,12 +176,9 @@ void drawScene(int32_t scene, uint32_t now) {
         drawFullScreenQuad(SlotZvq);
         break;
     case 1:
-        drawFullScreenQuad(SlotLogo);
+        drawFullScreenQuad(SlotLogo2);
         break;
     case 2:
-        if (firstTime(scene2CueDone)) {
-            playStream("data/intro.wav");
-        }
         drawFullScreenQuad(SlotNewsLogo);
         break;
     case 3:
@@ -156,9 +188,6 @@ void drawScene(int32_t scene, uint32_t now) {
         drawSnowFlicker(scene4FlickerCount);
         break;
     case 5:
-        if (firstTime(scene5CueDone)) {
-            playStream("data/kest.wav");
-        }
         drawFullScreenQuad(SlotKestlog1);
         break;
     case 6:
@@ -186,24 +215,13 @@ void drawScene(int32_t scene, uint32_t now) {
         drawWhiteScreen();
         break;
     case 13:
-        drawCompositeScene(0, &scene13BaseSet, now);
-        break;
     case 14:
-        // Goes on with the phase scene 13 started.
-        drawCompositeScene(1, nullptr, now);
-        break;
     case 15:
-        drawCompositeScene(0, &scene15BaseSet, now);
-        break;
     case 16:
-        drawCompositeScene(1, &scene16BaseSet, now);
-        break;
     case 17:
-        // Goes on with the phase scene 16 started.
-        drawCompositeScene(2, nullptr, now);
-        break;
     case 18:
-        drawCompositeScene(3, &scene18BaseSet, now);
+        // The mode and the phase are set by updateScene; the composite draws the whole frame.
+        drawComposite(now);
         break;
     case 19:
         drawFullScreenQuad(SlotSunset);
@@ -211,6 +229,25 @@ void drawScene(int32_t scene, uint32_t now) {
     default:
         // Above 19 the timeline is over: the frame stays black.
         break;
+    }
+}
+
+bool sceneIsStill(int32_t scene, uint32_t now) {
+    switch (scene) {
+    case 3:
+    case 4:
+    case 11:
+        return false;
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+        return compositeIsStill(now);
+    default:
+        // A picture, the white flash, or nothing once the timeline is over.
+        return true;
     }
 }
 

@@ -1,19 +1,15 @@
 #include "show/Show.h"
 
 #include "draw/Composite.h"
-#include "platform/Audio.h"
+#include "draw/FishTableau.h"
 #include "platform/Display.h"
 #include "platform/ShowClock.h"
 #include "show/Scenes.h"
+#include "show/Sound.h"
 #include "textures/TextureLibrary.h"
 
 #include <GL/gl.h>
 #include <cstdio>
-
-const uint32_t SceneEndTimes[SceneCount] = {
-    7180,   12981,  17485,  57362,  58000,  65223,  68849,  80415,  87816,  95397,
-    100304, 106423, 107000, 123000, 132000, 141000, 145000, 149000, 156000, 165000,
-};
 
 uint32_t showTimeMs = 0;
 int32_t currentScene = 0;
@@ -40,14 +36,32 @@ void advanceScene(uint32_t now) {
     }
 }
 
-void renderFrame(uint32_t now) {
+namespace {
+// Opaque black, and both matrices to identity with the modelview one current. Nothing else is
+// reset: blending and texturing stay as the last frame left them.
+void clearFrame() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+} // namespace
+
+void advanceFrame(uint32_t now) {
     advanceScene(now);
+    updateScene(currentScene, now);
+}
+
+void drawFrame(uint32_t now) {
+    clearFrame();
+    drawScene(currentScene, now);
+}
+
+void renderFrame(uint32_t now) {
+    clearFrame();
+    advanceFrame(now);
     drawScene(currentScene, now);
 }
 
@@ -79,18 +93,34 @@ void pollInput() {
     handleKey(lastMessage);
 }
 
-int showMain() {
+void showFrame() {
+    showTimeMs = readShowClock();
+    renderFrame(showTimeMs);
+    pollInput();
+    swapDisplayBuffers(getDisplayDC());
+}
+
+bool startShow(const std::function<bool()>& openDisplay, bool fishPictures) {
     initSound();
-    playStream("data/fast.mp3");
-    createDisplay();
+    playStream(MusicFile);
+    if (!openDisplay()) {
+        return false;
+    }
     loadCatalogueTextures();
     loadCompositeTextures();
+    if (fishPictures) {
+        loadFishTextures();
+    }
+    return true;
+}
 
+int showMain() {
+    startShow([] {
+        createDisplay();
+        return true;
+    });
     while (!quitRequested) {
-        showTimeMs = readShowClock();
-        renderFrame(showTimeMs);
-        pollInput();
-        swapDisplayBuffers(getDisplayDC());
+        showFrame();
     }
     return 0;
 }

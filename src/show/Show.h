@@ -1,12 +1,10 @@
 #pragma once
-// Start-up, the frame loop, the scene timeline and the three keys.
+// The show's runtime: the scene timeline and its keys, the frame step that every host drives, and
+// the start-up that every host shares. A host owns its loop and its clock; the show owns none.
+#include "manifest/Manifest.h"
+
 #include <cstdint>
-
-constexpr int SceneCount = 20;
-
-// Show-clock milliseconds at which each scene ends; scene k starts on the first frame whose clock
-// is past the end of scene k - 1.
-extern const uint32_t SceneEndTimes[SceneCount];
+#include <functional>
 
 extern uint32_t showTimeMs;     // the clock value of the frame in progress
 extern int32_t currentScene;    // 0 to 19 name a scene, 20 ends the show; only grows
@@ -19,16 +17,37 @@ void skipScene();
 
 // Moves currentScene past every scene whose end time is before `now`, requesting the quit at 20.
 void advanceScene(uint32_t now);
-// One frame's drawing for clock value `now`: clear to black, both matrices to identity, advance,
-// draw the current scene. The show's loop and the offline capture both use it.
+
+// The two halves of a frame at show-clock time `now`. advanceFrame moves the timeline and runs
+// the current scene's state changes (first-frame cues, start times, flicker counters, composite
+// mode and phase). drawFrame clears to black, resets both matrices and draws the current scene;
+// it changes nothing but GL. Advancing along a run's frames without drawing them leaves the show
+// in the state the run would have reached.
+void advanceFrame(uint32_t now);
+void drawFrame(uint32_t now);
+// One frame's work in the show's own order: clear, both matrices to identity, advance, draw.
+// Every pixel is what advanceFrame followed by drawFrame gives.
 void renderFrame(uint32_t now);
+
 // Acts on one key code: Esc quits, Enter skips a scene and Space prints the clock, the last two on
 // every second message that either counts.
 void handleKey(int keyCode);
 // Takes at most one window message and acts on its key code.
 void pollInput();
 
-// Start-up, then frames until the quit is requested. Returns 0.
+// The live show's frame step: reads the clock, renders the frame, takes one message and presents.
+// Hosts with a loop of their own (a blocking loop, a browser's animation frames) call it until
+// quitRequested is set.
+void showFrame();
+
+// Start-up, the same for every host: the sound device, the music, the display, the catalogue and
+// the composite pictures, and the fish tableau's pictures where `fishPictures` is set. Each step
+// ends the process on its own failure. `openDisplay` makes the host's display with a current GL
+// context; when it returns false, start-up stops there and so does this, returning false.
+bool startShow(const std::function<bool()>& openDisplay, bool fishPictures = false);
+
+// The show: start-up on the full-screen display, then frames until the quit is requested.
+// Returns 0.
 int showMain();
 
 // Test hook: the timeline's state as at process start.

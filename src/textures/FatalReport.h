@@ -4,6 +4,7 @@
 // on standard error and aborts: no clean-up, no further start-up step. Checks join their condition
 // and a message with two ampersands so that the report shows the message, as in
 //   REPORT_CHECK(false && "could not open texture file");
+// A failure whose message comes from a table is reported the same way with REPORT_FAILURE.
 // <module> is __FILE__, which the build maps to the path from the repository root.
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,17 @@
     std::fflush(stderr);
     std::abort();
 }
+
+// A check of the constant false with `message`, which reports as
+//   Assertion failed: false && "<message>", file <module>, line <n>
+[[noreturn]] inline void fatalFailureReport(const char* message, const char* module, int line) {
+    std::fprintf(stderr, "Assertion failed: false && \"%s\", file %s, line %d\n", message, module,
+                 line);
+    std::fflush(stderr);
+    std::abort();
+}
+
+#define REPORT_FAILURE(message) fatalFailureReport((message), __FILE__, __LINE__)
 
 #define REPORT_CHECK(expression)                                                                   \
     ((expression) ? static_cast<void>(0) : fatalReport(#expression, __FILE__, __LINE__))

@@ -10,25 +10,6 @@
 #include <utility>
 
 namespace tga {
-namespace {
-
-// The two accepted file headers (bytes 0 to 11): no image ID, no colour map, zero origin, and
-// image type 2 (uncompressed true colour) or 10 (run-length true colour).
-const uint8_t uncompressedTGAHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-const uint8_t compressedTGAHeader[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-enum class Failure {
-    None,
-    Open,
-    FileHeader,
-    ImageType,
-    InfoHeader,
-    Info,
-    Allocation,
-    ImageData,
-    RleHeader,
-    TooManyPixels,
-};
 
 const char* messageOf(Failure failure) {
     switch (failure) {
@@ -55,6 +36,13 @@ const char* messageOf(Failure failure) {
     }
     return "unknown failure";
 }
+
+namespace {
+
+// The two accepted file headers (bytes 0 to 11): no image ID, no colour map, zero origin, and
+// image type 2 (uncompressed true colour) or 10 (run-length true colour).
+const uint8_t uncompressedTGAHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t compressedTGAHeader[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 enum class Kind { Uncompressed, Compressed, Other };
 
@@ -300,28 +288,28 @@ Failure readAll(Reader& in, Image& image) {
 
 } // namespace
 
-const char* readStream(std::FILE* file, Image& out) {
+Failure readStream(std::FILE* file, Image& out) {
     out = Image{};
     Reader in(file, false);
     const Failure failure = readAll(in, out);
     if (failure != Failure::None) {
         out = Image{};
     }
-    return messageOf(failure);
+    return failure;
 }
 
-const char* readFile(const std::string& fileName, Image& out) {
+Failure readFile(const std::string& fileName, Image& out) {
     out = Image{};
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr) {
-        return messageOf(Failure::Open);
+        return Failure::Open;
     }
     Reader in(file, true);
     const Failure failure = readAll(in, out);
     if (failure != Failure::None) {
         out = Image{};
     }
-    return messageOf(failure);
+    return failure;
 }
 
 } // namespace tga
@@ -350,8 +338,8 @@ void takeImage(TextureImage* record, tga::Image& image) {
     record->pixels = image.pixels.release();
 }
 
-// The two decoders each keep their own copy of the checks, so a report's line tells which one
-// met the failure. Both close the file before anything else happens.
+// The two decoders each keep their own check, so a report's line tells which one met the
+// failure. Both close the file before anything else happens.
 void loadUncompressedTGA(TextureImage* record, tga::Reader& in) {
     tga::Image image;
     Failure failure = tga::readInfoHeader(in, image);
@@ -359,19 +347,9 @@ void loadUncompressedTGA(TextureImage* record, tga::Reader& in) {
         failure = tga::readUncompressedPixels(in, image);
     }
     in.close();
-    if (failure == Failure::InfoHeader) {
-        REPORT_CHECK(false && "Could not read info header");
+    if (failure != Failure::None) {
+        REPORT_FAILURE(tga::messageOf(failure));
     }
-    if (failure == Failure::Info) {
-        REPORT_CHECK(false && "Invalid texture information");
-    }
-    if (failure == Failure::Allocation) {
-        REPORT_CHECK(false && "Could not allocate memory for image");
-    }
-    if (failure == Failure::ImageData) {
-        REPORT_CHECK(false && "Could not read image data");
-    }
-    REPORT_CHECK(failure == Failure::None);
     takeImage(record, image);
 }
 
@@ -382,25 +360,9 @@ void loadCompressedTGA(TextureImage* record, tga::Reader& in) {
         failure = tga::readCompressedPixels(in, image);
     }
     in.close();
-    if (failure == Failure::InfoHeader) {
-        REPORT_CHECK(false && "Could not read info header");
+    if (failure != Failure::None) {
+        REPORT_FAILURE(tga::messageOf(failure));
     }
-    if (failure == Failure::Info) {
-        REPORT_CHECK(false && "Invalid texture information");
-    }
-    if (failure == Failure::Allocation) {
-        REPORT_CHECK(false && "Could not allocate memory for image");
-    }
-    if (failure == Failure::RleHeader) {
-        REPORT_CHECK(false && "Could not read RLE header");
-    }
-    if (failure == Failure::ImageData) {
-        REPORT_CHECK(false && "Could not read image data");
-    }
-    if (failure == Failure::TooManyPixels) {
-        REPORT_CHECK(false && "Too many Pixels read");
-    }
-    REPORT_CHECK(failure == Failure::None);
     takeImage(record, image);
 }
 
@@ -409,13 +371,13 @@ void loadCompressedTGA(TextureImage* record, tga::Reader& in) {
 TextureImage* loadTGA(std::string fileName) {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr) {
-        REPORT_CHECK(false && "could not open texture file");
+        REPORT_FAILURE(tga::messageOf(Failure::Open));
     }
     tga::Reader in(file, true);
     tga::Kind kind = tga::Kind::Other;
     if (tga::readFileHeader(in, kind) != Failure::None) {
         in.close();
-        REPORT_CHECK(false && "Could not read file header");
+        REPORT_FAILURE(tga::messageOf(Failure::FileHeader));
     }
     TextureImage* record = new TextureImage(fileName);
     if (kind == tga::Kind::Uncompressed) {
@@ -425,7 +387,7 @@ TextureImage* loadTGA(std::string fileName) {
     } else {
         delete record;
         in.close();
-        REPORT_CHECK(false && "TGA file be type 2 or type 10: Invalid Image");
+        REPORT_FAILURE(tga::messageOf(Failure::ImageType));
     }
     return record;
 }

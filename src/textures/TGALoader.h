@@ -19,17 +19,33 @@ struct Image {
     size_t byteCount() const { return size_t(width) * height * (bitsPerPixel / 8); }
 };
 
-// The largest pixel buffer the reader will make: 16384 x 16384 at 32 bits, beyond what any OpenGL
-// implementation takes as one texture. A header asking for more (up to 4 x 65535 x 65535 bytes,
-// which does not fit in 32 bits) is refused with "Could not allocate memory for image" before
-// anything is allocated.
+// The largest pixel buffer the reader will make: 16384 x 16384 at 32 bits. A header asking for
+// more (up to 4 x 65535 x 65535 bytes, which does not fit in 32 bits) is refused with "Could not
+// allocate memory for image" before anything is allocated.
 constexpr uint64_t MaxImageBytes = uint64_t(16384) * 16384 * 4;
 
-// The reader core. Returns nullptr and fills `out` on success, or the failure's message
-// ("could not open texture file", "Too many Pixels read", ...). Touches no GL state.
-const char* readFile(const std::string& fileName, Image& out);
+// Why a file cannot be read, in the order the reader meets them.
+enum class Failure {
+    None,
+    Open,          // the file cannot be opened
+    FileHeader,    // fewer than 12 bytes
+    ImageType,     // the first 12 bytes match neither accepted header
+    InfoHeader,    // fewer than 6 more bytes
+    Info,          // a side of 0, or a depth other than 24 and 32
+    Allocation,    // the pixel buffer cannot be (or, above MaxImageBytes, will not be) made
+    ImageData,     // the pixel data, or a run-length pixel value, ends early
+    RleHeader,     // the run-length data ends where a packet must start
+    TooManyPixels, // a run-length packet reaches past the last pixel
+};
+// The message the show's fatal report gives for a failure ("could not open texture file", ...);
+// nullptr for None.
+const char* messageOf(Failure failure);
+
+// The reader core. Fills `out` and returns Failure::None, or returns the failure and leaves `out`
+// empty. Touches no GL state.
+Failure readFile(const std::string& fileName, Image& out);
 // The same from an open stream positioned at the file's first byte; does not close it.
-const char* readStream(std::FILE* file, Image& out);
+Failure readStream(std::FILE* file, Image& out);
 
 } // namespace tga
 

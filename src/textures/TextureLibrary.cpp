@@ -5,32 +5,13 @@
 
 #include <GL/gl.h>
 
-// Handed to the file system exactly as written; the picture series skips Image6.
-const std::string TextureCatalogue[TextureSlotCount] = {
-    "data/zvq.tga",
-    "data/logo2.tga",
-    "data/newslogo.tga",
-    "data/unibrowed_unicorn_on_unicycle.tga",
-    "data/unicycles_background.tga",
-    "data/kestlog-1.tga",
-    "data/snow.tga",
-    "data/snow2.tga",
-    "data/snow3.tga",
-    "data/kestlog-2.tga",
-    "data/kestlog-3.tga",
-    "data/kestlog-4.tga",
-    "data/kestlog-5.tga",
-    "data/kestlog-6.tga",
-    "data/solnedgang.tga",
-    "data/Image1.tga",
-    "data/Image2.tga",
-    "data/Image3.tga",
-    "data/Image4.tga",
-    "data/Image5.tga",
-    "data/Image7.tga",
-    "data/Image8.tga",
-    "data/Image9.tga",
-};
+const std::array<std::string, TextureSlotCount> TextureCatalogue = [] {
+    std::array<std::string, TextureSlotCount> names;
+    for (int slot = 0; slot < TextureSlotCount; ++slot) {
+        names[size_t(slot)] = CataloguePictures[slot];
+    }
+    return names;
+}();
 
 uint32_t textureSlots[TextureSlotCount] = {};
 
@@ -63,6 +44,6 @@ uint32_t uploadTexture(std::string f) {
 
 void loadCatalogueTextures() {
     for (int slot = 0; slot < TextureSlotCount; ++slot) {
-        textureSlots[slot] = loadTexture(TextureCatalogue[slot]);
+        textureSlots[slot] = loadTexture(TextureCatalogue[size_t(slot)]);
     }
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The fixed catalogue of 23 pictures, addressed everywhere by slot, and the one operation that
 // turns a picture file into an OpenGL texture.
+#include "manifest/Manifest.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 
-constexpr int TextureSlotCount = 23;
-
-// File names in slot order, relative to the working directory.
-extern const std::string TextureCatalogue[TextureSlotCount];
+// File names in slot order (CataloguePictures), relative to the working directory, made before
+// main runs.
+extern const std::array<std::string, TextureSlotCount> TextureCatalogue;
 // OpenGL texture names by slot; 0 until loadCatalogueTextures has run.
 extern uint32_t textureSlots[TextureSlotCount];
 

@@ -1,5 +1,7 @@
 #include "TestPack.h"
 
+#include "manifest/Manifest.h"
+
 #include <sndfile.h>
 
 #include <stdexcept>
@@ -7,20 +9,13 @@
 namespace testsupport {
 
 const std::vector<std::string>& testPackPictures() {
-    static const std::vector<std::string> names = {
-        // The catalogue, in slot order.
-        "data/zvq.tga", "data/logo2.tga", "data/newslogo.tga",
-        "data/unibrowed_unicorn_on_unicycle.tga", "data/unicycles_background.tga",
-        "data/kestlog-1.tga", "data/snow.tga", "data/snow2.tga", "data/snow3.tga",
-        "data/kestlog-2.tga", "data/kestlog-3.tga", "data/kestlog-4.tga", "data/kestlog-5.tga",
-        "data/kestlog-6.tga", "data/solnedgang.tga", "data/Image1.tga", "data/Image2.tga",
-        "data/Image3.tga", "data/Image4.tga", "data/Image5.tga", "data/Image7.tga",
-        "data/Image8.tga", "data/Image9.tga",
-        // The composite.
-        "data/bang.tga", "data/dark.tga", "data/light.tga", "data/womanfront.tga",
-        // The fish tableau, beside data/.
-        "omgponies.tga", "oss.tga", "rulle.tga", "snillfisk.tga", "flippfisk.tga", "brakko.tga",
-        "shotgun.tga"};
+    // The catalogue in slot order, the composite, then the fish tableau's pictures.
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all(std::begin(CataloguePictures), std::end(CataloguePictures));
+        all.insert(all.end(), std::begin(CompositePictures), std::end(CompositePictures));
+        all.insert(all.end(), std::begin(FishPictures), std::end(FishPictures));
+        return all;
+    }();
     return names;
 }
 

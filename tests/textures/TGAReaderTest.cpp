@@ -121,7 +121,7 @@ TEST_F(TgaFile, DecodesEachCase) {
     for (const DecodeCase& c : decodeCases()) {
         SCOPED_TRACE(c.name);
         tga::Image image;
-        ASSERT_EQ(tga::readFile(write(c.file), image), nullptr);
+        ASSERT_EQ(tga::readFile(write(c.file), image), tga::Failure::None);
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.height, c.height);
         EXPECT_EQ(image.bitsPerPixel, c.bitsPerPixel);
@@ -137,14 +137,15 @@ TEST_F(TgaFile, DescriptorByteHasNoEffect) {
         for (int bits : {24, 32}) {
             const Bytes picture = mixedPicture(5, 3, bits);
             tga::Image plain;
-            ASSERT_EQ(tga::readFile(write(makeTga(5, 3, bits, type, picture, 0)), plain), nullptr);
+            ASSERT_EQ(tga::readFile(write(makeTga(5, 3, bits, type, picture, 0)), plain),
+                      tga::Failure::None);
             for (uint8_t descriptor : {0x08, 0x20, 0x28, 0x30, 0xff}) {
                 SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(bits) +
                              " bits, descriptor " + std::to_string(descriptor));
                 tga::Image image;
                 ASSERT_EQ(
                     tga::readFile(write(makeTga(5, 3, bits, type, picture, descriptor)), image),
-                    nullptr);
+                    tga::Failure::None);
                 EXPECT_EQ(Bytes(image.pixels.get(), image.pixels.get() + image.byteCount()),
                           Bytes(plain.pixels.get(), plain.pixels.get() + plain.byteCount()));
             }
@@ -165,10 +166,10 @@ TEST_F(TgaFile, RunLengthAndUncompressedFilesOfOnePictureAreEqual) {
             const Bytes picture = mixedPicture(size.width, size.height, bits);
             tga::Image raw, rle;
             ASSERT_EQ(tga::readFile(write(makeTga(size.width, size.height, bits, 2, picture)), raw),
-                      nullptr);
+                      tga::Failure::None);
             ASSERT_EQ(
                 tga::readFile(write(makeTga(size.width, size.height, bits, 10, picture)), rle),
-                nullptr);
+                tga::Failure::None);
             EXPECT_EQ(rle.width, raw.width);
             EXPECT_EQ(rle.height, raw.height);
             EXPECT_EQ(rle.bitsPerPixel, raw.bitsPerPixel);
@@ -187,7 +188,7 @@ TEST_F(TgaFile, EachBadFileGetsItsMessageAndNoImage) {
         const std::string path = c.missing ? dir.file("absent.tga") : write(c.file);
         tga::Image image;
         image.width = 7; // left over from an earlier use: a failure must not keep it
-        const char* message = tga::readFile(path, image);
+        const char* message = tga::messageOf(tga::readFile(path, image));
         ASSERT_NE(message, nullptr);
         EXPECT_STREQ(message, c.message);
         EXPECT_EQ(image.width, 0u);
@@ -205,7 +206,7 @@ TEST_F(TgaFile, StreamReaderGivesTheSameMessages) {
         std::FILE* file = std::fopen(write(c.file).c_str(), "rb");
         ASSERT_NE(file, nullptr);
         tga::Image image;
-        const char* message = tga::readStream(file, image);
+        const char* message = tga::messageOf(tga::readStream(file, image));
         EXPECT_STREQ(message ? message : "(none)", c.message);
         EXPECT_EQ(std::fseek(file, 0, SEEK_SET), 0) << "stream was closed";
         std::fclose(file);
@@ -213,7 +214,7 @@ TEST_F(TgaFile, StreamReaderGivesTheSameMessages) {
     std::FILE* file = std::fopen(write(join({header(10, 2, 1, 24), {129, 1, 2, 3}})).c_str(), "rb");
     ASSERT_NE(file, nullptr);
     tga::Image image;
-    EXPECT_EQ(tga::readStream(file, image), nullptr);
+    EXPECT_EQ(tga::readStream(file, image), tga::Failure::None);
     EXPECT_EQ(Bytes(image.pixels.get(), image.pixels.get() + 6), (Bytes{3, 2, 1, 3, 2, 1}));
     std::fclose(file);
 }
@@ -230,7 +231,8 @@ TEST_F(TgaFile, OversizedHeaderIsRefusedWithoutAHugeAllocation) {
         const std::string path = write(join({header(c.type, c.width, c.height, c.bits), {0}}));
         allocation::resetLargest();
         tga::Image image;
-        EXPECT_STREQ(tga::readFile(path, image), "Could not allocate memory for image");
+        EXPECT_STREQ(tga::messageOf(tga::readFile(path, image)),
+                     "Could not allocate memory for image");
         EXPECT_LT(allocation::largest(), size_t(1) << 20);
     }
 }

@@ -73,10 +73,28 @@ const char* anchorOf(Stage stage) {
     return "";
 }
 
+// The report site: loadTGA reports each of its three failures on a line of its own; each decoder
+// reports all of its failures from one check.
+std::string reportSite(const std::string& message, Stage stage) {
+    if (stage != Stage::Loader) {
+        return "REPORT_FAILURE(tga::messageOf(failure))";
+    }
+    for (tga::Failure f : {tga::Failure::Open, tga::Failure::FileHeader, tga::Failure::ImageType}) {
+        if (message == tga::messageOf(f)) {
+            const char* name = f == tga::Failure::Open         ? "Open"
+                               : f == tga::Failure::FileHeader ? "FileHeader"
+                                                               : "ImageType";
+            return std::string("REPORT_FAILURE(tga::messageOf(Failure::") + name + "))";
+        }
+    }
+    ADD_FAILURE() << "loadTGA does not report \"" << message << "\"";
+    return "";
+}
+
 std::string loaderReport(const std::string& message, Stage stage) {
     const std::string expression = "false && \"" + message + "\"";
     return reportLine(expression, "src/textures/TGALoader.cpp",
-                      sourceLine(TGALOADER_SOURCE, anchorOf(stage), "REPORT_CHECK(" + expression));
+                      sourceLine(TGALOADER_SOURCE, anchorOf(stage), reportSite(message, stage)));
 }
 
 TEST(LoaderReport, EachBadFileEndsTheProcessWithItsLine) {

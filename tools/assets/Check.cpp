@@ -4,6 +4,8 @@
 #include "Commands.h"
 #include "Pack.h"
 
+#include "manifest/Manifest.h"
+#include "platform/SoundErrors.h"
 #include "platform/SoundFile.h"
 #include "textures/TGALoader.h"
 
@@ -42,18 +44,24 @@ std::string format(const char* fmt, long a, long b = 0, long c = 0, long d = 0) 
     return text;
 }
 
-// What the reader's message means for this file, from its header: the values the show's report
+// What the reader's failure means for this file, from its header: the values the show's report
 // leaves out.
-std::string explain(const std::string& path, const std::string& message) {
+std::string explain(const std::string& path, tga::Failure failure) {
+    using tga::Failure;
     Header h = readHeader(path);
-    if (message == "could not open texture file") {
+    const std::string size =
+        format("%ld x %ld, %ld bits a pixel", h.width(), h.height(), h.depth());
+    switch (failure) {
+    case Failure::None:
+        return "";
+    case Failure::Open: {
         std::error_code ec;
         return fs::exists(path, ec) ? "exists but cannot be opened for reading" : "";
     }
-    if (message == "Could not read file header" || message == "Could not read info header") {
+    case Failure::FileHeader:
+    case Failure::InfoHeader:
         return format("only %ld bytes; a TGA file starts with an 18-byte header", long(h.fileSize));
-    }
-    if (message == "TGA file be type 2 or type 10: Invalid Image") {
+    case Failure::ImageType:
         if (h.b[0] != 0) {
             return format("has an image ID of %ld bytes", h.b[0]);
         }
@@ -68,26 +76,20 @@ std::string explain(const std::string& path, const std::string& message) {
                    "; the show reads true-colour type 2 or 10";
         }
         return "a non-zero colour map or origin field in its header";
-    }
-    std::string size = format("%ld x %ld, %ld bits a pixel", h.width(), h.height(), h.depth());
-    if (message == "Invalid texture information") {
+    case Failure::Info:
         return size + "; the show reads sides above 0 at 24 or 32 bits";
-    }
-    if (message == "Could not allocate memory for image") {
+    case Failure::Allocation:
         return size + ": too large";
-    }
-    if (message == "Could not read image data") {
+    case Failure::ImageData:
         if (h.type() == 2) {
             size_t needed = size_t(h.width()) * size_t(h.height()) * size_t(h.depth() / 8);
             return size + format(": %ld bytes of pixels where %ld are needed",
                                  long(h.fileSize > 18 ? h.fileSize - 18 : 0), long(needed));
         }
         return size + ": the run-length data ends inside a pixel";
-    }
-    if (message == "Could not read RLE header") {
+    case Failure::RleHeader:
         return size + ": the run-length data ends before the last pixel";
-    }
-    if (message == "Too many Pixels read") {
+    case Failure::TooManyPixels:
         return size + ": a run-length packet runs past the last pixel";
     }
     return "";
@@ -101,16 +103,17 @@ bool powerOfTwo(uint32_t v) {
 bool checkPicture(const std::string& dir, const std::string& file) {
     std::string path = dir + "/" + file;
     tga::Image image;
-    const char* failure = tga::readFile(path, image);
-    if (failure) {
+    const tga::Failure failure = tga::readFile(path, image);
+    if (failure != tga::Failure::None) {
+        const char* message = tga::messageOf(failure);
         std::string why = explain(path, failure);
         std::error_code ec;
         if (!fs::exists(path, ec)) {
-            std::printf("%s: missing (%s)\n", file.c_str(), failure);
+            std::printf("%s: missing (%s)\n", file.c_str(), message);
         } else if (why.empty()) {
-            std::printf("%s: %s\n", file.c_str(), failure);
+            std::printf("%s: %s\n", file.c_str(), message);
         } else {
-            std::printf("%s: %s (%s)\n", file.c_str(), failure, why.c_str());
+            std::printf("%s: %s (%s)\n", file.c_str(), message, why.c_str());
         }
         return false;
     }
@@ -125,13 +128,13 @@ bool checkPicture(const std::string& dir, const std::string& file) {
 
 const char* soundError(int code) {
     switch (code) {
-    case 9:
+    case SoundErrFileNotFound:
         return "missing";
-    case 10:
+    case SoundErrFileFormat:
         return "not a sound file the sound layer can decode";
-    case 11:
+    case SoundErrFileRead:
         return "unreadable or broken";
-    case 12:
+    case SoundErrMemory:
         return "out of memory while opening it";
     default:
         return "cannot be opened";
@@ -190,7 +193,7 @@ int runCheck(const std::vector<std::string>& args) {
     for (const art::SoundSpec& s : art::packSounds()) {
         double seconds = checkSound(dir, s.file);
         bad += seconds < 0 ? 1 : 0;
-        if (std::strcmp(s.file, "data/fast.mp3") == 0) {
+        if (std::strcmp(s.file, MusicFile) == 0) {
             music = seconds;
             if (seconds >= 0 && seconds < 165.0) {
                 // Not fatal: the show goes on in silence once the music has ended.

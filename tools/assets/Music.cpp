@@ -8,11 +8,6 @@
 
 namespace art {
 
-const uint32_t SceneBoundariesMs[20] = {
-    7180,   12981,  17485,  57362,  58000,  65223,  68849,  80415,  87816,  95397,
-    100304, 106423, 107000, 123000, 132000, 141000, 145000, 149000, 156000, 165000,
-};
-
 namespace {
 
 constexpr double NominalBpm = 140.0;
@@ -115,12 +110,12 @@ const std::vector<MusicSection>& musicSections() {
     static const std::vector<MusicSection> sections = [] {
         std::vector<MusicSection> out;
         uint32_t start = 0;
-        for (int i = 0; i < 21; ++i) {
-            uint32_t end = i < 20 ? SceneBoundariesMs[i] : MusicEndMs;
+        for (int i = 0; i <= SceneCount; ++i) {
+            uint32_t end = i < SceneCount ? SceneEndTimes[i] : MusicEndMs;
             double span = double(end - start);
             int beats = 0;
             double bpm = 0;
-            if (i == 20) {
+            if (i == SceneCount) {
                 // The fade-out goes on at the outro's tempo.
                 bpm = out.back().bpm;
                 beats = int(std::floor(span * bpm / 60000.0));

@@ -161,9 +161,9 @@ int inspectWithDecoder(const Options& o) {
 
 int inspectWithReader(const Options& o) {
     tga::Image image;
-    const char* failure = tga::readFile(o.file, image);
-    if (failure != nullptr) {
-        std::printf("reader: %s\n", failure);
+    const tga::Failure failure = tga::readFile(o.file, image);
+    if (failure != tga::Failure::None) {
+        std::printf("reader: %s\n", tga::messageOf(failure));
         return 1;
     }
     std::printf("reader: ok\n");

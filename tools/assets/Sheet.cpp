@@ -99,7 +99,7 @@ int runSheet(const std::vector<std::string>& args) {
         const Place& at = places[i];
         std::string path = dir + "/" + p.file;
         tga::Image image;
-        const char* failure = tga::readFile(path, image);
+        const char* failure = tga::messageOf(tga::readFile(path, image));
         // A checkerboard shows where the picture is transparent.
         fillRect(sheet, float(at.x), float(at.y), float(at.x + at.w), float(at.y + TileHeight), 0,
                  [](float px, float py) {

@@ -59,17 +59,17 @@ std::string makeSound(const SoundSpec& item, const std::string& path) {
     synth::Buffer b(1, 0);
     SoundFormat format;
     int channels = 2;
-    if (file == "data/fast.mp3") {
+    if (file == MusicFile) {
         b = renderMusic();
         format = SoundFormat::Mp3;
-    } else if (file == "data/intro.wav") {
+    } else if (file == SceneCues[CueIntro].file) {
         b = renderNewsJingle(22050);
         format = SoundFormat::Wav16;
         channels = 1;
-    } else if (file == "data/soap.wav") {
+    } else if (file == SceneCues[CueSoap].file) {
         b = renderOrganSting(44100);
         format = SoundFormat::Wav16;
-    } else if (file == "data/kest.wav") {
+    } else if (file == SceneCues[CueKest].file) {
         b = renderFanfare(48000);
         format = SoundFormat::WavFloat;
     } else {

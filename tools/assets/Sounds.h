@@ -4,6 +4,8 @@
 #include "Pack.h"
 #include "Synth.h"
 
+#include "manifest/Manifest.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,10 +17,6 @@ constexpr int MusicRate = 44100;
 constexpr uint32_t MusicFadeStartMs = 165000;
 constexpr uint32_t MusicEndMs = 168000;
 
-// The show-clock milliseconds at which each scene ends; the music starts a new section at each
-// (the show's SceneEndTimes, kept here so the tool needs nothing of the show's runtime).
-extern const uint32_t SceneBoundariesMs[20];
-
 struct MusicSection {
     uint32_t startMs; // where the section starts in the track
     uint32_t endMs;   // where the next starts (or the track's end)
@@ -26,7 +24,8 @@ struct MusicSection {
     int beats;  // beats fitted into the section; 0 for a short hit without a beat
     double bpm; // the tempo that makes them fit exactly
 };
-// The 21 sections: one from 0 and one from each scene boundary; the last runs to the track's end.
+// The 21 sections: one from 0 and one from each scene's end (SceneEndTimes); the last runs to the
+// track's end.
 const std::vector<MusicSection>& musicSections();
 
 // The first frame of a section at MusicRate.

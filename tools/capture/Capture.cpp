@@ -2,21 +2,20 @@
 
 #include "AudioMix.h"
 #include "FramePlan.h"
+#include "FrameWriter.h"
 #include "PngFile.h"
 #include "Process.h"
 #include "Progress.h"
 
 #include "draw/Composite.h"
-#include "platform/Audio.h"
+#include "draw/FishTableau.h"
+#include "manifest/Manifest.h"
 #include "platform/Display.h"
 #include "platform/ShowClock.h"
 #include "platform/SoundFile.h"
 #include "platform/SoundLayer.h"
+#include "show/Scenes.h"
 #include "show/Show.h"
-#include "textures/TextureLibrary.h"
-#if SHOW_CAPTURE_HAS_FISH
-#include "draw/FishTableau.h"
-#endif
 
 #include <GL/gl.h>
 
@@ -38,17 +37,6 @@ uint32_t virtualClockMs = 0;
 uint32_t readVirtualClock() {
     return virtualClockMs;
 }
-
-const char* const CompositePictures[] = {"data/bang.tga", "data/dark.tga", "data/light.tga",
-                                         "data/womanfront.tga"};
-const char* const FishPictures[] = {"omgponies.tga", "oss.tga",    "rulle.tga",  "snillfisk.tga",
-                                    "flippfisk.tga", "brakko.tga", "shotgun.tga"};
-// The cues and the scenes whose first frame starts them.
-struct Cue {
-    const char* file;
-    int scene;
-};
-const Cue Cues[] = {{"data/intro.wav", 2}, {"data/soap.wav", 3}, {"data/kest.wav", 5}};
 
 void report(const std::string& message) {
     std::fprintf(stderr, "show-capture: %s\n", message.c_str());
@@ -104,48 +92,65 @@ struct TempVideoRemover {
     ~TempVideoRemover() { removeTempVideo(); }
 };
 
-// Draws one frame for clock value `now` as the show's loop does. A frame before the range
-// (`kept` false) makes every call the show makes, so the scene state moves as in a live run
-// (cues, phase starts, flicker counts), but its pixels are clipped to one: nothing in the show
-// reads the picture back, and every frame starts by clearing, so only the work is saved.
-void drawFrame(const CaptureOptions& o, uint32_t now, bool kept) {
+// Moves the show (or the fish tableau) to clock value `now` as the show's loop does before it
+// draws: the timeline, cues, start times, counters and phases.
+void advanceTo(const CaptureOptions& o, uint32_t now) {
     virtualClockMs = now;
     showTimeMs = now;
-    if (kept) {
-        glDisable(GL_SCISSOR_TEST);
-    } else {
-        glScissor(0, 0, 1, 1);
-        glEnable(GL_SCISSOR_TEST);
-    }
-#if SHOW_CAPTURE_HAS_FISH
     if (o.fish >= 0) {
         compositeMode = o.fish;
-        drawFishTableau(now);
+        advanceFishTableau(now);
         return;
     }
-#endif
-    renderFrame(now);
+    advanceFrame(now);
 }
 
-// Reads the frame just drawn, top row first, into `rgb`.
-void readFrame(int width, int height, std::vector<uint8_t>& bottomUp, std::vector<uint8_t>& rgb) {
-    const size_t row = size_t(width) * 3;
-    bottomUp.resize(row * size_t(height));
-    rgb.resize(row * size_t(height));
+// Draws the frame advanceTo reached and reads it back into `bottomUp`, bottom row first.
+void drawAndRead(const CaptureOptions& o, uint32_t now, std::vector<uint8_t>& bottomUp) {
+    if (o.fish >= 0) {
+        drawFishTableau(now);
+    } else {
+        drawFrame(now);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
-    // OpenGL reads the bottom row first; pictures and video want the top row first.
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&rgb[size_t(y) * row], &bottomUp[size_t(height - 1 - y) * row], row);
+    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+}
+
+// Frames 0 to end - 1 at the clock values `clockOf` gives. Every frame is advanced; those from
+// `first` on are drawn and handed to `writer`, except that a frame which provably shows what the
+// frame drawn before it showed (the same scene, still at both clock values) is not drawn or read
+// again: the writer sends the same pixels again.
+template <typename ClockOf>
+void renderFrames(const CaptureOptions& o, int64_t first, int64_t end, ClockOf clockOf,
+                  FrameWriter& writer, ProgressBar& progress) {
+    bool held = false;
+    int32_t heldScene = -1;
+    bool heldStill = false;
+    for (int64_t n = 0; n < end; ++n) {
+        const uint32_t now = clockOf(n);
+        advanceTo(o, now);
+        if (n >= first) {
+            const bool still = o.fish < 0 && sceneIsStill(currentScene, now);
+            if (held && heldStill && still && currentScene == heldScene) {
+                writer.repeat(n);
+            } else {
+                std::vector<uint8_t> buffer = writer.takeBuffer();
+                drawAndRead(o, now, buffer);
+                writer.write(n, std::move(buffer));
+                if (writer.failed()) {
+                    return;
+                }
+                held = true;
+                heldScene = currentScene;
+                heldStill = still;
+            }
+        }
+        progress.update(n + 1);
     }
 }
 
 bool checkInputs(const CaptureOptions& o) {
-    if (o.fish >= 0 && !fishTableauAvailable()) {
-        report("--fish: the fish tableau is not available in this build");
-        return false;
-    }
     if (o.output == CaptureOutput::Video && !findProgram("ffmpeg")) {
         report("ffmpeg is not installed (or not on PATH); the video needs it: "
                "apt-get install ffmpeg");
@@ -185,23 +190,18 @@ bool startUp(const CaptureOptions& o) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setShowClockSource(readVirtualClock);
     virtualClockMs = 0;
-    initSound();
-    playStream("data/fast.mp3");
-    createHiddenDisplay(o.width, o.height);
-    if (displayWidth() != o.width || displayHeight() != o.height) {
-        report("the display gave " + std::to_string(displayWidth()) + "x" +
-               std::to_string(displayHeight()) + " pixels, not the " + std::to_string(o.width) +
-               "x" + std::to_string(o.height) + " asked for");
-        return false;
-    }
-    loadCatalogueTextures();
-    loadCompositeTextures();
-#if SHOW_CAPTURE_HAS_FISH
-    if (o.fish >= 0) {
-        loadFishTextures();
-    }
-#endif
-    return true;
+    return startShow(
+        [&o] {
+            createHiddenDisplay(o.width, o.height);
+            if (displayWidth() != o.width || displayHeight() != o.height) {
+                report("the display gave " + std::to_string(displayWidth()) + "x" +
+                       std::to_string(displayHeight()) + " pixels, not the " +
+                       std::to_string(o.width) + "x" + std::to_string(o.height) + " asked for");
+                return false;
+            }
+            return true;
+        },
+        o.fish >= 0);
 }
 
 std::string framePath(const std::string& dir, int64_t n) {
@@ -238,38 +238,38 @@ bool mixSoundTrack(const FramePlan& plan, std::vector<float>& mix) {
 int captureStill(const CaptureOptions& o) {
     const int64_t before = firstFrameAtOrAfter(o.atMs, o.fps);
     ProgressBar progress(before + 1);
-    std::vector<uint8_t> bottomUp, rgb;
-    for (int64_t n = 0; n < before; ++n) {
-        drawFrame(o, frameClockMs(n, o.fps), false);
-        progress.update(n + 1);
-    }
-    drawFrame(o, o.atMs, true);
-    readFrame(o.width, o.height, bottomUp, rgb);
-    progress.update(before + 1);
-    progress.finish();
+    FrameWriter writer(o.width, o.height,
+                       [&o](int64_t, const std::vector<uint8_t>& rgb, std::string& error) {
+                           return writePng(o.outPath, o.width, o.height, rgb, error);
+                       });
+    // The frames before it at the frame rate's clock values, then the one at the clock asked for.
+    renderFrames(
+        o, before, before + 1,
+        [&o, before](int64_t n) { return n < before ? frameClockMs(n, o.fps) : o.atMs; }, writer,
+        progress);
     std::string error;
-    if (!writePng(o.outPath, o.width, o.height, rgb, error)) {
+    if (!writer.finish(error)) {
         report(error);
         return 1;
     }
+    progress.finish();
     return 0;
 }
 
 int captureFrames(const CaptureOptions& o) {
     const FramePlan plan = planFrames(o.fromMs, o.toMs, o.fps);
     ProgressBar progress(plan.end);
-    std::vector<uint8_t> bottomUp, rgb;
-    for (int64_t n = 0; n < plan.end; ++n) {
-        drawFrame(o, frameClockMs(n, o.fps), n >= plan.first);
-        if (n >= plan.first) {
-            readFrame(o.width, o.height, bottomUp, rgb);
-            std::string error;
-            if (!writePng(framePath(o.framesDir, n), o.width, o.height, rgb, error)) {
-                report(error);
-                return 1;
-            }
-        }
-        progress.update(n + 1);
+    FrameWriter writer(
+        o.width, o.height, [&o](int64_t n, const std::vector<uint8_t>& rgb, std::string& error) {
+            return writePng(framePath(o.framesDir, n), o.width, o.height, rgb, error);
+        });
+    renderFrames(
+        o, plan.first, plan.end, [&o](int64_t n) { return frameClockMs(n, o.fps); }, writer,
+        progress);
+    std::string error;
+    if (!writer.finish(error)) {
+        report(error);
+        return 1;
     }
     progress.finish();
     return 0;
@@ -299,18 +299,20 @@ int captureVideo(const CaptureOptions& o) {
     }
 
     ProgressBar progress(plan.end);
-    std::vector<uint8_t> bottomUp, rgb;
-    for (int64_t n = 0; n < plan.end; ++n) {
-        drawFrame(o, frameClockMs(n, o.fps), n >= plan.first);
-        if (n >= plan.first) {
-            readFrame(o.width, o.height, bottomUp, rgb);
-            if (!encoder.write(rgb.data(), rgb.size())) {
-                int status = encoder.finish();
-                report("ffmpeg stopped taking frames (exit status " + std::to_string(status) + ")");
-                return 1;
-            }
+    {
+        FrameWriter writer(o.width, o.height,
+                           [&encoder](int64_t, const std::vector<uint8_t>& rgb, std::string&) {
+                               return encoder.write(rgb.data(), rgb.size());
+                           });
+        renderFrames(
+            o, plan.first, plan.end, [&o](int64_t n) { return frameClockMs(n, o.fps); }, writer,
+            progress);
+        std::string ignored;
+        if (!writer.finish(ignored)) {
+            int status = encoder.finish();
+            report("ffmpeg stopped taking frames (exit status " + std::to_string(status) + ")");
+            return 1;
         }
-        progress.update(n + 1);
     }
     progress.finish();
     if (int status = encoder.finish(); status != 0) {
@@ -357,13 +359,9 @@ int captureVideo(const CaptureOptions& o) {
 
 } // namespace
 
-bool fishTableauAvailable() {
-    return SHOW_CAPTURE_HAS_FISH != 0;
-}
-
 std::vector<std::string> captureDataFiles(const CaptureOptions& o) {
-    std::vector<std::string> files = {"data/fast.mp3"};
-    for (const std::string& picture : TextureCatalogue) {
+    std::vector<std::string> files = {MusicFile};
+    for (const char* picture : CataloguePictures) {
         files.push_back(picture);
     }
     for (const char* picture : CompositePictures) {
@@ -380,7 +378,7 @@ std::vector<std::string> captureDataFiles(const CaptureOptions& o) {
     if (o.output != CaptureOutput::Still) {
         lastClock = frameClockMs(planFrames(o.fromMs, o.toMs, o.fps).end - 1, o.fps);
     }
-    for (const Cue& cue : Cues) {
+    for (const SceneCue& cue : SceneCues) {
         if (lastClock > SceneEndTimes[cue.scene - 1]) {
             files.push_back(cue.file);
         }

@@ -10,9 +10,6 @@
 // music, the pictures it loads at start-up, and the cues of the scenes that the range reaches.
 std::vector<std::string> captureDataFiles(const CaptureOptions& options);
 
-// Whether this build can draw the fish tableau.
-bool fishTableauAvailable();
-
 // Runs the whole capture in the working directory. Returns the process exit status: 0 when the
 // output is complete, 1 after a failure, which it has reported on standard error.
 int runCapture(const CaptureOptions& options);

@@ -6,9 +6,11 @@
 
 struct FSOUND_STREAM;
 
-extern FSOUND_STREAM* currentStream;
-extern int currentChannel;
+extern FSOUND_STREAM* currentStream; // the stream the latest playStream opened
+extern int currentChannel;           // the channel it plays on
+
+// The lowest sound layer version the show runs with.
+constexpr float RequiredSoundVersion = 3.71f;
 
 void initSound();
 void playStream(const char* fileName);
-const char* soundErrorText(uint32_t code);

@@ -365,7 +365,6 @@ class FishCapture : public ::testing::TestWithParam<FishCase> {
 };
 testsupport::TempDir* FishCapture::pack_ = nullptr;
 
-#if SHOW_CAPTURE_HAS_FISH
 TEST_P(FishCapture, ShowsTheTableausLayersOnTime) {
     const FishCase& c = GetParam();
     const std::string out = std::string(c.name) + ".png";
@@ -393,12 +392,5 @@ INSTANTIATE_TEST_SUITE_P(
         FishCase{"OtherFishAfter5Seconds", 1, 5500, 0.8f, -0.5f, "flippfisk.tga"},
         FishCase{"BangAfter8Seconds", 1, 9000, 0.0f, 0.0f, "data/bang.tga"}),
     [](const ::testing::TestParamInfo<FishCase>& info) { return info.param.name; });
-#else
-TEST_F(FishCapture, SaysTheTableauIsNotAvailable) {
-    CaptureRun run = capture(pack_->path(), "--fish 1 --at 100 --size 160x90 --out f.png");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("not available"), std::string::npos) << run.err;
-}
-#endif
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "SceneFixture.h"
 
 #include "draw/Composite.h"
-#include "platform/Audio.h"
+#include "show/Sound.h"
 #include "platform/ShowClock.h"
 #include "platform/SoundLayer.h"
 #include "show/Scenes.h"

@@ -4,7 +4,7 @@
 #include "TestPack.h"
 #include "TestSupport.h"
 
-#include "platform/Audio.h"
+#include "show/Sound.h"
 #include "platform/SoundLayer.h"
 
 #include <gtest/gtest.h>

@@ -114,7 +114,7 @@ struct Upright {
 
 Upright readUpright(const std::string& path) {
     Upright u;
-    const char* failure = tga::readFile(path, u.image);
+    const char* failure = tga::messageOf(tga::readFile(path, u.image));
     if (failure) {
         throw std::runtime_error(path + ": " + failure);
     }

@@ -6,7 +6,7 @@
 #include "TgaWriter.h"
 
 #include "TestSupport.h"
-#include "show/Show.h"
+#include "manifest/Manifest.h"
 #include "textures/TGADecoder.h"
 #include "textures/TGALoader.h"
 
@@ -65,7 +65,7 @@ TEST_P(TgaWriterRoundTrip, ReaderGetsThePixelsBackInFileRowOrder) {
     testsupport::TempDir dir;
     testsupport::writeBytes(dir.file("p.tga"), bytes);
     tga::Image out;
-    const char* failure = tga::readFile(dir.file("p.tga"), out);
+    const char* failure = tga::messageOf(tga::readFile(dir.file("p.tga"), out));
     ASSERT_EQ(failure, nullptr) << failure;
     TGADecoder general;
     EXPECT_EQ(general.load(dir.file("p.tga").c_str()), TGADecoder::LoadOk);
