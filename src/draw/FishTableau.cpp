@@ -31,6 +31,12 @@ bool loadFishTextures() {
     return true;
 }
 
+void resetFishTableau() {
+    fishStartTime = 0;
+    fishMode0Started = false;
+    fishMode1Started = false;
+}
+
 void advanceFishTableau(uint32_t now) {
     if (compositeMode == 0 && !fishMode0Started) {
         fishMode0Started = true;

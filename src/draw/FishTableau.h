@@ -30,3 +30,5 @@ void advanceFishTableau(uint32_t now);
 // Draws the whole frame for `now`. It starts the mode itself where no advance has: a host that
 // rebuilds the state by advancing along its frames without drawing gets the same pictures.
 void drawFishTableau(uint32_t now);
+// The tableau's start as at process start: neither mode started.
+void resetFishTableau();

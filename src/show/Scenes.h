@@ -27,5 +27,5 @@ void drawScene(int32_t scene, uint32_t now);
 // state that moves from frame to frame. Only meaningful for a frame that is not its scene's first.
 bool sceneIsStill(int32_t scene, uint32_t now);
 
-// Test hook: the scene state, and the composite's mode and phase, as at process start.
+// The scene state, and the composite's mode and phase, as at process start.
 void resetSceneState();

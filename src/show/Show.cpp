@@ -125,6 +125,12 @@ int showMain() {
     return 0;
 }
 
+void resetShow() {
+    resetTimeline();
+    resetSceneState();
+    resetFishTableau();
+}
+
 void resetTimeline() {
     showTimeMs = 0;
     currentScene = 0;

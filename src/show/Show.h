@@ -50,5 +50,10 @@ bool startShow(const std::function<bool()>& openDisplay, bool fishPictures = fal
 // Returns 0.
 int showMain();
 
-// Test hook: the timeline's state as at process start.
+// The timeline's state as at process start: clock value, scene, quit flag, key count.
 void resetTimeline();
+// Everything a run changes, as at process start: the timeline, the scenes' state, the composite's
+// mode and phase and the fish tableau's start. Loaded pictures and the sound layer stay as they
+// are. A host that plays the show again, or rebuilds the state at another clock value by
+// advancing from 0, starts here.
+void resetShow();

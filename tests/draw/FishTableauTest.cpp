@@ -109,9 +109,7 @@ class FishTableau : public ::testing::Test {
 
     // The tableau's state as at process start.
     void SetUp() override {
-        fishStartTime = 0;
-        fishMode0Started = false;
-        fishMode1Started = false;
+        resetFishTableau();
         compositeMode = 0;
         compositeBaseTime = 0;
     }

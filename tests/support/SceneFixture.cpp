@@ -173,8 +173,7 @@ void ShowFixture::TearDown() {
 }
 
 void ShowFixture::resetShowState() {
-    resetTimeline();
-    resetSceneState();
+    resetShow();
     soundLayerClearStartedStreams();
     clockNow = 0;
 }
