@@ -5,6 +5,7 @@
 #include "platform/ShowClock.h"
 #include "platform/SoundLayer.h"
 #include "show/Scenes.h"
+#include "show/FramePlan.h"
 #include "show/Show.h"
 #include "textures/TextureLibrary.h"
 
@@ -176,6 +177,12 @@ void ShowFixture::resetShowState() {
     resetShow();
     soundLayerClearStartedStreams();
     clockNow = 0;
+}
+
+Frame ShowFixture::seekAndDraw(uint32_t now, int fps) {
+    seekShow(now, fps, [](uint32_t at) { clockNow = at; });
+    drawFrame(now);
+    return Frame::grab();
 }
 
 Frame ShowFixture::frame(uint32_t now) {

@@ -97,6 +97,9 @@ class ShowFixture : public ::testing::Test {
 
     // Renders one frame of the show loop for the clock value `now` and reads it back.
     Frame frame(uint32_t now);
+    // Rebuilds the state at `now` from process start along a frame plan of `fps` without drawing
+    // (seekShow), then draws that one frame and reads it back.
+    Frame seekAndDraw(uint32_t now, int fps);
     // The show's state as at process start, textures kept.
     void resetShowState();
 

@@ -1,14 +1,5 @@
 #include "FramePlan.h"
 
-uint32_t frameClockMs(int64_t n, int fps) {
-    return static_cast<uint32_t>(n * 1000 / fps);
-}
-
-int64_t firstFrameAtOrAfter(uint32_t ms, int fps) {
-    // floor(n * 1000 / fps) >= ms exactly when n * 1000 >= ms * fps.
-    return (int64_t(ms) * fps + 999) / 1000;
-}
-
 int64_t frameStartSample(int64_t n, int fps) {
     return n * MixRate / fps;
 }

@@ -2,14 +2,12 @@
 // Which frames a capture draws and which sound samples go with them. Frame n of a capture at
 // `fps` frames per second is drawn for show-clock value floor(n * 1000 / fps) ms, in exact integer
 // arithmetic, so every run and every machine draws the same clock values.
+#include "show/FramePlan.h"
+
 #include <cstdint>
 
 constexpr int64_t MixRate = 44100; // sound samples per second of the mixed track
 
-// Show-clock milliseconds of frame n.
-uint32_t frameClockMs(int64_t n, int fps);
-// The first frame whose clock is at or after `ms`: ceil(ms * fps / 1000).
-int64_t firstFrameAtOrAfter(uint32_t ms, int fps);
 // Sound sample (at MixRate) where frame n begins on the video's own time line (n / fps seconds),
 // rounded down.
 int64_t frameStartSample(int64_t n, int fps);
