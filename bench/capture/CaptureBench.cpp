@@ -1,10 +1,12 @@
 // How fast show-capture can go: the heaviest scene (3, the parade with both formations, 649
 // quads) drawn as the capture draws it, at 1280x720 and 1920x1080. Three figures a size, in
 // frames per second: drawing alone (each frame finished), drawing plus reading the pixels back, and
-// drawing, reading back and encoding with ffmpeg's libx264 at the capture's presets.
+// drawing, reading back and encoding with ffmpeg's libx264 at the capture's presets. Then the
+// built show-capture itself: one second of frames late in the show against one at its start, and
+// the whole show as a 1280x720 video against the show's own length.
 //
-// The pictures come from the default pack (show-assets generate) when that tool is built, from
-// SHOW_BENCH_DATA=DIR (a folder holding data/) when set, else from the small test pack.
+// The pictures come from SHOW_BENCH_DATA=DIR (a folder holding data/) when set, else from the
+// default pack (show-assets generate), else from the small test pack.
 #include "Process.h"
 #include "TestPack.h"
 #include "TestSupport.h"
@@ -12,11 +14,14 @@
 #include "draw/Composite.h"
 #include "show/Sound.h"
 #include "platform/Display.h"
+#include "manifest/Manifest.h"
 #include "show/Show.h"
 #include "textures/TextureLibrary.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,12 +51,10 @@ void preparePack() {
     } else {
         packDir = std::make_unique<testsupport::TempDir>();
         dir = packDir->path();
-#ifdef SHOW_ASSETS_PATH
         std::string error;
         if (runProgram({SHOW_ASSETS_PATH, "generate", dir}, error) == 0) {
             packKind = "default pack";
         }
-#endif
         if (packKind.empty()) {
             testsupport::writeTestPack(dir);
             packKind = "test pack (8x8 pictures)";
@@ -190,6 +193,69 @@ void BM_DrawReadEncode(benchmark::State& state, const char* preset) {
     state.SetLabel(std::string(preset) + ", " + packKind);
 }
 
+// The built show-capture as a user runs it, in the pack's folder; its progress lines go to a log
+// beside the output. Returns the wall-clock seconds, or a negative value when it failed.
+double runCaptureProgram(const std::string& args, const testsupport::TempDir& out) {
+    const std::string command = std::string("\"") + SHOW_CAPTURE_PATH + "\" " + args + " 2>>\"" +
+                                out.file("capture.log") + "\"";
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = runProgram({"sh", "-c", command}, error);
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    return status == 0 ? taken.count() : -1.0;
+}
+
+// One second of frames late in the show against one second at its start, with the same options:
+// the frames before the late range are only advanced, so the two should cost about the same.
+void BM_CaptureLateAgainstEarly(benchmark::State& state) {
+    preparePack();
+    double early = 0, late = 0;
+    for (auto _ : state) {
+        testsupport::TempDir out;
+        const std::string options = " --fps 60 --size 320x180 --frames \"" + out.path() + "\"";
+        const double e = runCaptureProgram("--from 0 --to 1000" + options, out);
+        const double l = runCaptureProgram("--from 150000 --to 151000" + options, out);
+        if (e < 0 || l < 0) {
+            state.SkipWithError("show-capture failed");
+            return;
+        }
+        early += e;
+        late += l;
+    }
+    const double n = double(state.iterations());
+    state.counters["early_s"] = early / n;
+    state.counters["late_s"] = late / n;
+    state.counters["late/early"] = late / early;
+    state.SetLabel(packKind);
+}
+
+// The whole show as a video with its sound track, at 1280x720 and 60 fps with the default
+// preset: wall-clock seconds against the show's own length, and the processor time it took
+// (show-capture, llvmpipe's threads and ffmpeg together).
+void BM_WholeShowVideo(benchmark::State& state) {
+    preparePack();
+    double taken = 0, cpu = 0;
+    for (auto _ : state) {
+        testsupport::TempDir out;
+        const double cpuStart = cpuSeconds();
+        const double t =
+            runCaptureProgram("--size 1280x720 --out \"" + out.file("show.mp4") + "\"", out);
+        if (t < 0) {
+            state.SkipWithError("show-capture failed");
+            return;
+        }
+        taken += t;
+        cpu += cpuSeconds() - cpuStart;
+    }
+    const double n = double(state.iterations());
+    const double showSeconds = SceneEndTimes[SceneCount - 1] / 1000.0;
+    state.counters["capture_s"] = taken / n;
+    state.counters["show_s"] = showSeconds;
+    state.counters["x_show_length"] = taken / n / showSeconds;
+    state.counters["cpu_s"] = cpu / n;
+    state.SetLabel(packKind);
+}
+
 // Sizes in order, so that each opens its window once.
 void sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -205,6 +271,9 @@ BENCHMARK(BM_Draw)->Args({1920, 1080})->Apply(sizes);
 BENCHMARK(BM_DrawRead)->Args({1920, 1080})->Apply(sizes);
 BENCHMARK_CAPTURE(BM_DrawReadEncode, ultrafast, "ultrafast")->Args({1920, 1080})->Apply(sizes);
 BENCHMARK_CAPTURE(BM_DrawReadEncode, veryfast, "veryfast")->Args({1920, 1080})->Apply(sizes);
+
+BENCHMARK(BM_CaptureLateAgainstEarly)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WholeShowVideo)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
     // A benchmark, not the show: headless unless the caller chose a video driver.

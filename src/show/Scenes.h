@@ -4,10 +4,10 @@
 
 // Per-scene state, set at process start and changed only on its scene's frames. A scene's first
 // frame is the first frame on which it is updated; each scene has at most one.
-extern int32_t scene2CueDone;       // scene 2 has started "data/intro.wav"
+extern int32_t scene2CueDone;       // scene 2 has started its cue
 extern float scene3StartTime;       // show clock of scene 3's first frame; 0.0 until then
 extern int32_t scene4FlickerCount;  // frames drawn by scene 4
-extern int32_t scene5CueDone;       // scene 5 has started "data/kest.wav"
+extern int32_t scene5CueDone;       // scene 5 has started its cue
 extern int32_t scene11FlickerCount; // frames drawn by scene 11
 extern int32_t scene13BaseSet;      // scenes 13, 15, 16 and 18 have restarted the composite phase
 extern int32_t scene15BaseSet;
