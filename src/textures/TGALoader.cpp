@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <utility>
 
@@ -45,6 +46,17 @@ const uint8_t uncompressedTGAHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t compressedTGAHeader[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 enum class Kind { Uncompressed, Compressed, Other };
+
+// Opens the file for binary reading, or gives nullptr. A folder counts as a file that cannot be
+// opened: on Linux it opens as a stream and fails only at the first read, on Windows it does not
+// open at all, and either way it holds no picture.
+std::FILE* openFile(const std::string& fileName) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec)) {
+        return nullptr;
+    }
+    return std::fopen(fileName.c_str(), "rb");
+}
 
 // Reads a stream through one large buffer, so that a run-length file costs one library call per
 // buffer rather than one per packet and pixel. Large reads go straight into the caller's memory.
@@ -300,7 +312,7 @@ Failure readStream(std::FILE* file, Image& out) {
 
 Failure readFile(const std::string& fileName, Image& out) {
     out = Image{};
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    std::FILE* file = openFile(fileName);
     if (file == nullptr) {
         return Failure::Open;
     }
@@ -369,7 +381,7 @@ void loadCompressedTGA(TextureImage* record, tga::Reader& in) {
 } // namespace
 
 TextureImage* loadTGA(std::string fileName) {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    std::FILE* file = tga::openFile(fileName);
     if (file == nullptr) {
         REPORT_FAILURE(tga::messageOf(Failure::Open));
     }

@@ -27,7 +27,7 @@ constexpr uint64_t MaxImageBytes = uint64_t(16384) * 16384 * 4;
 // Why a file cannot be read, in the order the reader meets them.
 enum class Failure {
     None,
-    Open,          // the file cannot be opened
+    Open,          // the file cannot be opened, or the path names a folder
     FileHeader,    // fewer than 12 bytes
     ImageType,     // the first 12 bytes match neither accepted header
     InfoHeader,    // fewer than 6 more bytes

@@ -185,7 +185,7 @@ TEST_F(TgaFile, RunLengthAndUncompressedFilesOfOnePictureAreEqual) {
 TEST_F(TgaFile, EachBadFileGetsItsMessageAndNoImage) {
     for (const FailureCase& c : failureCases()) {
         SCOPED_TRACE(c.name);
-        const std::string path = c.missing ? dir.file("absent.tga") : write(c.file);
+        const std::string path = placeCase(c, dir);
         tga::Image image;
         image.width = 7; // left over from an earlier use: a failure must not keep it
         const char* message = tga::messageOf(tga::readFile(path, image));
@@ -199,7 +199,7 @@ TEST_F(TgaFile, EachBadFileGetsItsMessageAndNoImage) {
 // The same table through an open stream, as the fuzzer drives the core; the stream stays open.
 TEST_F(TgaFile, StreamReaderGivesTheSameMessages) {
     for (const FailureCase& c : failureCases()) {
-        if (c.missing) {
+        if (c.place != Place::File) {
             continue;
         }
         SCOPED_TRACE(c.name);

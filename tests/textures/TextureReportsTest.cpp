@@ -101,10 +101,7 @@ TEST(LoaderReport, EachBadFileEndsTheProcessWithItsLine) {
     testsupport::TempDir dir;
     for (const FailureCase& c : failureCases()) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir.file(std::string(c.name) + ".tga");
-        if (!c.missing) {
-            testsupport::writeBytes(path, c.file);
-        }
+        const std::string path = placeCase(c, dir);
         const std::string expected = loaderReport(c.message, c.stage);
         EXPECT_EXIT(
             {

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "TgaFixtures.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,27 @@ namespace tgafixture {
 // one of its two decoders, each of which keeps its own copy of the later checks.
 enum class Stage { Loader, Uncompressed, Compressed };
 
+// What a case's path names: a file holding the case's bytes, nothing at all, or a folder.
+enum class Place { File, Missing, Folder };
+
 struct FailureCase {
     const char* name;
-    bool missing; // no file at all
+    Place place;
     Bytes file;
     const char* message;
     Stage stage;
 };
+
+// Makes what the case's path names inside `dir` and returns the path.
+inline std::string placeCase(const FailureCase& c, const testsupport::TempDir& dir) {
+    const std::string path = dir.file(std::string(c.name) + ".tga");
+    if (c.place == Place::File) {
+        testsupport::writeBytes(path, c.file);
+    } else if (c.place == Place::Folder) {
+        std::filesystem::create_directory(path);
+    }
+    return path;
+}
 
 inline std::vector<FailureCase> failureCases() {
     using testsupport::makeTga;
@@ -38,54 +53,57 @@ inline std::vector<FailureCase> failureCases() {
     const char* rleHeader = "Could not read RLE header";
     const char* tooMany = "Too many Pixels read";
     const Stage L = Stage::Loader, U = Stage::Uncompressed, C = Stage::Compressed;
+    const Place F = Place::File;
     return {
-        {"MissingFile", true, {}, open, L},
-        {"EmptyFile", false, {}, fileHeader, L},
-        {"ElevenBytes", false, cut(header(2, 1, 1, 24), 7), fileHeader, L},
-        {"ImageId", false, with(good, 0, 1), type, L},
-        {"ColourMapType", false, with(good, 1, 1), type, L},
-        {"ColourMapLength", false, with(good, 5, 1), type, L},
-        {"ColourMapEntrySize", false, with(good, 7, 24), type, L},
-        {"XOrigin", false, with(good, 8, 1), type, L},
-        {"YOriginHighByte", false, with(good, 11, 1), type, L},
-        {"ColourMappedType1", false, with(good, 2, 1), type, L},
-        {"GreyscaleType3", false, with(good, 2, 3), type, L},
-        {"RunLengthColourMappedType9", false, with(good, 2, 9), type, L},
-        {"RunLengthGreyscaleType11", false, with(good, 2, 11), type, L},
-        {"NoImageType0", false, with(good, 2, 0), type, L},
+        {"MissingFile", Place::Missing, {}, open, L},
+        // A folder opens as a stream on Linux, but it is no file: the show's first platform
+        // cannot open it, so neither does the reader.
+        {"Folder", Place::Folder, {}, open, L},
+        {"EmptyFile", F, {}, fileHeader, L},
+        {"ElevenBytes", F, cut(header(2, 1, 1, 24), 7), fileHeader, L},
+        {"ImageId", F, with(good, 0, 1), type, L},
+        {"ColourMapType", F, with(good, 1, 1), type, L},
+        {"ColourMapLength", F, with(good, 5, 1), type, L},
+        {"ColourMapEntrySize", F, with(good, 7, 24), type, L},
+        {"XOrigin", F, with(good, 8, 1), type, L},
+        {"YOriginHighByte", F, with(good, 11, 1), type, L},
+        {"ColourMappedType1", F, with(good, 2, 1), type, L},
+        {"GreyscaleType3", F, with(good, 2, 3), type, L},
+        {"RunLengthColourMappedType9", F, with(good, 2, 9), type, L},
+        {"RunLengthGreyscaleType11", F, with(good, 2, 11), type, L},
+        {"NoImageType0", F, with(good, 2, 0), type, L},
 
-        {"Type2InfoHeaderFiveBytes", false, cut(header(2, 1, 1, 24), 1), infoHeader, U},
-        {"Type2Depth16", false, join({header(2, 1, 1, 16), {1, 2}}), info, U},
-        {"Type2Depth8", false, join({header(2, 1, 1, 8), {1}}), info, U},
-        {"Type2WidthZero", false, header(2, 0, 1, 24), info, U},
-        {"Type2HeightZero", false, header(2, 1, 0, 32), info, U},
-        {"Type2Largest24Bit", false, header(2, 65535, 65535, 24), allocation, U},
-        {"Type2OneByteShort", false, cut(join({header(2, 2, 1, 24), pixel24, pixel24}), 1), data,
-         U},
-        {"Type2NoPixelData", false, header(2, 2, 2, 32), data, U},
-        {"Type2LargeFileOneByteShort", false, cut(big24, 1), data, U},
+        {"Type2InfoHeaderFiveBytes", F, cut(header(2, 1, 1, 24), 1), infoHeader, U},
+        {"Type2Depth16", F, join({header(2, 1, 1, 16), {1, 2}}), info, U},
+        {"Type2Depth8", F, join({header(2, 1, 1, 8), {1}}), info, U},
+        {"Type2WidthZero", F, header(2, 0, 1, 24), info, U},
+        {"Type2HeightZero", F, header(2, 1, 0, 32), info, U},
+        {"Type2Largest24Bit", F, header(2, 65535, 65535, 24), allocation, U},
+        {"Type2OneByteShort", F, cut(join({header(2, 2, 1, 24), pixel24, pixel24}), 1), data, U},
+        {"Type2NoPixelData", F, header(2, 2, 2, 32), data, U},
+        {"Type2LargeFileOneByteShort", F, cut(big24, 1), data, U},
 
-        {"Type10InfoHeaderFiveBytes", false, cut(header(10, 1, 1, 24), 1), infoHeader, C},
-        {"Type10Depth16", false, join({header(10, 1, 1, 16), {0, 1, 2}}), info, C},
-        {"Type10WidthZero", false, header(10, 0, 5, 24), info, C},
-        {"Type10HeightZero", false, header(10, 5, 0, 24), info, C},
+        {"Type10InfoHeaderFiveBytes", F, cut(header(10, 1, 1, 24), 1), infoHeader, C},
+        {"Type10Depth16", F, join({header(10, 1, 1, 16), {0, 1, 2}}), info, C},
+        {"Type10WidthZero", F, header(10, 0, 5, 24), info, C},
+        {"Type10HeightZero", F, header(10, 5, 0, 24), info, C},
         // 4 x 32768 x 32768 is 2^32: in 32-bit arithmetic the buffer would be 0 bytes.
-        {"Type10SizeWrapsIn32Bits", false, header(10, 32768, 32768, 32), allocation, C},
-        {"Type10NoPackets", false, header(10, 2, 1, 24), rleHeader, C},
-        {"Type10StopsAtPacketBoundary", false, join({header(10, 2, 1, 24), {128}, pixel24}),
-         rleHeader, C},
-        {"Type10StopsInsideRawValue", false, join({header(10, 2, 1, 32), {1}, pixel32, {1, 2}}),
-         data, C},
-        {"Type10StopsInsideRunValue", false, join({header(10, 2, 1, 24), {129, 1, 2}}), data, C},
-        {"Type10StopsAfterRawHeader", false, join({header(10, 2, 1, 24), {1}}), data, C},
-        {"Type10LargeFileStopsInsideLastValue", false, cut(bigRle32, 1), data, C},
-        {"Type10RunPastImage", false, join({header(10, 2, 2, 24), {132}, pixel24}), tooMany, C},
-        {"Type10RawPastImage", false, join({header(10, 2, 1, 24), {2}, pixel24, pixel24, pixel24}),
+        {"Type10SizeWrapsIn32Bits", F, header(10, 32768, 32768, 32), allocation, C},
+        {"Type10NoPackets", F, header(10, 2, 1, 24), rleHeader, C},
+        {"Type10StopsAtPacketBoundary", F, join({header(10, 2, 1, 24), {128}, pixel24}), rleHeader,
+         C},
+        {"Type10StopsInsideRawValue", F, join({header(10, 2, 1, 32), {1}, pixel32, {1, 2}}), data,
+         C},
+        {"Type10StopsInsideRunValue", F, join({header(10, 2, 1, 24), {129, 1, 2}}), data, C},
+        {"Type10StopsAfterRawHeader", F, join({header(10, 2, 1, 24), {1}}), data, C},
+        {"Type10LargeFileStopsInsideLastValue", F, cut(bigRle32, 1), data, C},
+        {"Type10RunPastImage", F, join({header(10, 2, 2, 24), {132}, pixel24}), tooMany, C},
+        {"Type10RawPastImage", F, join({header(10, 2, 1, 24), {2}, pixel24, pixel24, pixel24}),
          tooMany, C},
-        {"Type10LastPacketPastImage", false,
+        {"Type10LastPacketPastImage", F,
          join({header(10, 2, 2, 32), {129}, pixel32, {2}, pixel32, pixel32, pixel32}), tooMany, C},
         // The value after the last pixel is read before the count is tested.
-        {"Type10RawPastImageCutInsideExtraValue", false,
+        {"Type10RawPastImageCutInsideExtraValue", F,
          join({header(10, 1, 1, 24), {1}, pixel24, {1, 2}}), data, C},
     };
 }

@@ -56,6 +56,9 @@ std::string explain(const std::string& path, tga::Failure failure) {
         return "";
     case Failure::Open: {
         std::error_code ec;
+        if (fs::is_directory(path, ec)) {
+            return "is a folder, not a file";
+        }
         return fs::exists(path, ec) ? "exists but cannot be opened for reading" : "";
     }
     case Failure::FileHeader:

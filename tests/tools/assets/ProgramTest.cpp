@@ -396,6 +396,12 @@ struct Fault {
 const Fault faults[] = {
     {"data/logo2.tga", [](const std::string& p) { fs::remove(p); },
      "data/logo2.tga: missing (could not open texture file)"},
+    {"data/snow2.tga",
+     [](const std::string& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+     },
+     "data/snow2.tga: could not open texture file (is a folder, not a file)"},
     {"data/snow.tga",
      [](const std::string& p) {
          testsupport::writeBytes(p, testsupport::makeTga(8, 8, 24, 2, pixels8x8(24)));
