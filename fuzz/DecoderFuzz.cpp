@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (decoder.getWidth() < 1 || decoder.getHeight() < 1 || !decoder.getPixels()) {
         fail("success without an image");
     }
-    if (colourMapped ? depth != 8 : (depth != 24 && depth != 32)) {
+    if (colourMapped ? (depth != 8 && depth != 16) : (depth != 24 && depth != 32)) {
         fail("success at a depth its type does not have");
     }
     if (uint64_t(decoder.getImageSize()) !=

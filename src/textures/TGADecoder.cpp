@@ -124,6 +124,9 @@ int TGADecoder::decodeFileData() {
         if (colourMapType != 1) {
             return LoadBadImage;
         }
+        if (!depthIsDecoded()) {
+            return LoadUnsupported;
+        }
         if ((result = copyRawData()) != LoadOk || (result = loadPalette()) != LoadOk) {
             return result;
         }
@@ -135,6 +138,9 @@ int TGADecoder::decodeFileData() {
         if (colourMapType != 0) {
             return LoadBadImage;
         }
+        if (!depthIsDecoded()) {
+            return LoadUnsupported;
+        }
         if ((result = copyRawData()) != LoadOk) {
             return result;
         }
@@ -144,6 +150,9 @@ int TGADecoder::decodeFileData() {
         if (colourMapType != 1) {
             return LoadBadImage;
         }
+        if (!depthIsDecoded()) {
+            return LoadUnsupported;
+        }
         if ((result = decodeRle()) != LoadOk || (result = loadPalette()) != LoadOk) {
             return result;
         }
@@ -151,6 +160,9 @@ int TGADecoder::decodeFileData() {
     case 10:
         if (colourMapType != 0) {
             return LoadBadImage;
+        }
+        if (!depthIsDecoded()) {
+            return LoadUnsupported;
         }
         if ((result = decodeRle()) != LoadOk) {
             return result;
@@ -204,20 +216,29 @@ int TGADecoder::parseHeader() {
     if (h[DescriptorAt] > 32) {
         return LoadUnsupported;
     }
-    // Palette indices are one byte; true-colour pixels need the three bytes that swapRedBlue
-    // exchanges.
-    const bool colourMapped = imageType == 1 || imageType == 9;
-    const bool trueColour = imageType == 2 || imageType == 10;
-    if ((colourMapped && bitsPerPixel != 8) ||
-        (trueColour && bitsPerPixel != 24 && bitsPerPixel != 32)) {
-        return LoadUnsupported;
-    }
+    // Up to 32767 x 32767 x 31 bytes. Only depths that are refused later (40 bits and more) can
+    // go beyond 32 bits; imageSize then holds the largest 32-bit value, which no file can hold,
+    // so the size tests refuse it as they would the true size.
     const uint64_t size = uint64_t(width) * uint64_t(height) * uint64_t(bitsPerPixel / 8);
-    if (size > std::numeric_limits<uint32_t>::max()) {
-        return LoadUnsupported;
-    }
-    imageSize = uint32_t(size);
+    imageSize = uint32_t(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()));
     return LoadOk;
+}
+
+// Colour-mapped pixels are palette indices of one or two bytes, copied as they are; true-colour
+// pixels need the three bytes that swapRedBlue exchanges. Any other depth is refused only once the
+// file has passed every test that comes before decoding, so that a file with another fault as
+// well gets that fault's code, and before any pixel buffer is made.
+bool TGADecoder::depthIsDecoded() const {
+    switch (imageType) {
+    case 1:
+    case 9:
+        return bitsPerPixel == 8 || bitsPerPixel == 16;
+    case 2:
+    case 10:
+        return bitsPerPixel == 24 || bitsPerPixel == 32;
+    default:
+        return false;
+    }
 }
 
 int TGADecoder::copyRawData() {

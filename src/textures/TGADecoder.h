@@ -1,9 +1,10 @@
 #pragma once
-// The general TGA decoder: colour-mapped (types 1 and 9, 8 bits a pixel) and true-colour (types 2
-// and 10, 24 or 32 bits a pixel) files, uncompressed or run-length encoded, read whole into memory.
-// Pixels come out top row first, rows without gaps; true-colour pixels red, green, blue (then the
-// file's fourth byte at 32 bits), colour-mapped pixels one palette index each with a 256-entry
-// palette of red, green, blue. Every outcome is a result code; nothing is printed.
+// The general TGA decoder: colour-mapped (types 1 and 9, 8 or 16 bits a pixel) and true-colour
+// (types 2 and 10, 24 or 32 bits a pixel) files, uncompressed or run-length encoded, read whole
+// into memory. Pixels come out top row first, rows without gaps; true-colour pixels red, green,
+// blue (then the file's fourth byte at 32 bits), colour-mapped pixels one palette index each, as
+// stored (at 16 bits two bytes, low byte first), with a 256-entry palette of red, green, blue; an
+// index above 255 names no entry of it. Every outcome is a result code; nothing is printed.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,7 @@ class TGADecoder {
   private:
     int decodeFileData();
     int parseHeader();
+    bool depthIsDecoded() const;
     int copyRawData();
     int decodeRle();
     int loadPalette();

@@ -87,6 +87,13 @@ Tga colourMapped(int width, int height, uint8_t type, Bytes data, uint8_t descri
     return t;
 }
 
+// The same with two-byte palette indices.
+Tga colourMapped16(int width, int height, uint8_t type, Bytes data, uint8_t descriptor = 0) {
+    Tga t = colourMapped(width, height, type, std::move(data), descriptor);
+    t.depth = 16;
+    return t;
+}
+
 template <typename F> Tga with(Tga t, F change) {
     change(t);
     return t;
@@ -243,11 +250,26 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    2,
                    8,
-                   {8, 9, 7, 7}}),
+                   {8, 9, 7, 7}},
+        // Two bytes an index, low byte first, kept as stored: rows of four bytes are flipped and
+        // no byte within an index moves.
+        DecodeCase{"ColourMapped16BitIndicesFlippedNotSwapped",
+                   colourMapped16(2, 2, 1, {0, 0, 1, 0, 0x34, 0x12, 0xFF, 0x00}).bytes(),
+                   2,
+                   2,
+                   16,
+                   {0x34, 0x12, 0xFF, 0x00, 0, 0, 1, 0}},
+        DecodeCase{"ColourMapped16BitRunLength",
+                   colourMapped16(3, 1, 9, {0x81, 0x02, 0x01, 0x00, 0x03, 0x00}, 0x20).bytes(),
+                   3,
+                   1,
+                   16,
+                   {2, 1, 2, 1, 3, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecoderPalette, ComesOutRedGreenBlueForBothColourMappedTypes) {
-    for (const Tga& t : {colourMapped(1, 1, 1, {0}), colourMapped(1, 1, 9, {0x80, 0})}) {
+    for (const Tga& t : {colourMapped(1, 1, 1, {0}), colourMapped(1, 1, 9, {0x80, 0}),
+                         colourMapped16(1, 1, 1, {0, 1}), colourMapped16(1, 1, 9, {0x80, 0, 1})}) {
         TGADecoder viaFile, viaMemory;
         const Outcome got = decodeBoth(t.bytes(), viaFile, viaMemory);
         ASSERT_EQ(got.fromFile, TGADecoder::LoadOk);
@@ -393,8 +415,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"Type2At16Bits", sizedType(2, 16).bytes(), Unsupported},
         RefuseCase{"Type2At8Bits", sizedType(2, 8).bytes(), Unsupported},
         RefuseCase{"Type2At0Bits", sizedType(2, 0).bytes(), Unsupported},
-        RefuseCase{"Type2At255Bits", sizedType(2, 255, 200, 200).bytes(), Unsupported},
+        // 31 bytes a pixel, all of them in the file.
+        RefuseCase{
+            "Type2At255Bits",
+            with(sizedType(2, 255, 200, 200), [](Tga& t) { t.data.resize(size_t(200) * 200 * 31); })
+                .bytes(),
+            Unsupported},
         RefuseCase{"Type10At8Bits", sizedType(10, 8).bytes(), Unsupported},
+        // No byte a pixel: a run-length decoder dividing by the pixel size must never see it.
+        RefuseCase{"Type10At0Bits", trueColour(1, 1, 0, 10, {0x80}).bytes(), Unsupported},
+        RefuseCase{"Type9At0Bits",
+                   with(colourMapped(1, 1, 9, {0x80}), [](Tga& t) { t.depth = 0; }).bytes(),
+                   Unsupported},
         RefuseCase{"Type1At24Bits",
                    with(colourMapped(1, 1, 1, A), [](Tga& t) { t.depth = 24; }).bytes(),
                    Unsupported},
@@ -402,9 +434,6 @@ INSTANTIATE_TEST_SUITE_P(
             "Type9At32Bits",
             with(colourMapped(1, 1, 9, {0x80, 1, 2, 3, 4}), [](Tga& t) { t.depth = 32; }).bytes(),
             Unsupported},
-        RefuseCase{"Type1At16Bits",
-                   with(colourMapped(1, 1, 1, {0, 0}), [](Tga& t) { t.depth = 16; }).bytes(),
-                   Unsupported},
         // Tested after the width, like every other header value.
         RefuseCase{"DepthAfterWidth", with(sizedType(2, 16), [](Tga& t) { t.x2 = 0; }).bytes(),
                    Bad}),
@@ -414,6 +443,57 @@ Bytes withoutLast(Bytes b, size_t n = 1) {
     b.resize(b.size() - n);
     return b;
 }
+
+// A depth the decoder does not take is the last thing tested before decoding: a file that also
+// fails a test of its type (too short, or a colour map where its type has none, or none where it
+// needs one) gets that test's code.
+INSTANTIATE_TEST_SUITE_P(
+    DepthAndAnotherFault, Refuses,
+    ::testing::Values(
+        RefuseCase{"Type2At8BitsOneByteShort", withoutLast(sizedType(2, 8, 2, 2).bytes(), 13), Bad},
+        RefuseCase{"Type2At255BitsShortOfItsData", sizedType(2, 255, 200, 200).bytes(), Bad},
+        RefuseCase{"Type2At16BitsWithColourMap",
+                   with(colourMapped(1, 1, 2, {0, 0}), [](Tga& t) { t.depth = 16; }).bytes(), Bad},
+        RefuseCase{"Type10At16BitsWithColourMap",
+                   with(colourMapped(1, 1, 10, {0x80, 0, 0}), [](Tga& t) { t.depth = 16; }).bytes(),
+                   Bad},
+        RefuseCase{"Type1At24BitsWithoutColourMap",
+                   with(colourMapped(1, 1, 1, A),
+                        [](Tga& t) {
+                            t.depth = 24;
+                            t.colourMapType = 0;
+                        })
+                       .bytes(),
+                   Bad},
+        RefuseCase{"Type9At32BitsWithoutColourMap",
+                   with(colourMapped(1, 1, 9, {0x80, 1, 2, 3, 4}),
+                        [](Tga& t) {
+                            t.depth = 32;
+                            t.colourMapType = 0;
+                        })
+                       .bytes(),
+                   Bad},
+        // The descriptor is a header test and comes first.
+        RefuseCase{"Type1At24BitsWithAttributeBits",
+                   with(colourMapped(1, 1, 1, A, 0x28), [](Tga& t) { t.depth = 24; }).bytes(),
+                   Unsupported}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two-byte indices are measured as two bytes: the file must hold them all, and packets may not
+// reach past the image.
+INSTANTIATE_TEST_SUITE_P(
+    SixteenBitIndices, Refuses,
+    ::testing::Values(
+        RefuseCase{"Type1OneByteShort",
+                   withoutLast(colourMapped16(2, 2, 1, {0, 0, 1, 0, 2, 0, 3, 0}).bytes()), Bad},
+        RefuseCase{"Type1HalfTheIndices", colourMapped16(2, 2, 1, {0, 1, 2, 3}).bytes(), Bad},
+        RefuseCase{"Type9RunPastEnd", colourMapped16(2, 1, 9, {0x82, 1, 0}).bytes(), Bad},
+        RefuseCase{"Type9RawPastEnd", colourMapped16(1, 1, 9, {0x01, 1, 0, 2, 0}).bytes(), Bad},
+        RefuseCase{"Type9StopsInsideIndex", colourMapped16(2, 1, 9, {0x81, 1}).bytes(), Bad},
+        // 2 GiB of indices declared in a file of a few bytes: refused without making the buffer.
+        RefuseCase{"Type9HugeImageTinyFile",
+                   colourMapped16(0x7FFF, 0x7FFF, 9, {0xFF, 1, 0}).bytes(), Bad}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     ShortData, Refuses,
