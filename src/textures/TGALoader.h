@@ -19,10 +19,18 @@ struct Image {
     size_t byteCount() const { return size_t(width) * height * (bitsPerPixel / 8); }
 };
 
-// The largest pixel buffer the reader will make: 16384 x 16384 at 32 bits. A header asking for
-// more (up to 4 x 65535 x 65535 bytes, which does not fit in 32 bits) is refused with "Could not
-// allocate memory for image" before anything is allocated.
-constexpr uint64_t MaxImageBytes = uint64_t(16384) * 16384 * 4;
+// The largest pixel buffer the reader will make, 1 GiB: a policy of this reader, not a limit of
+// OpenGL. A header may ask for up to 4 x 65535 x 65535 bytes (16 GiB, more than 32 bits can
+// count); one asking for more than this cap is refused with "Could not allocate memory for image"
+// before anything is allocated, as a failed allocation would be. The cap keeps a damaged or
+// hostile header from taking the machine's memory, and it is far above any picture the show
+// needs. It says nothing of what OpenGL can take: the largest texture side is the
+// implementation's own (GL_MAX_TEXTURE_SIZE; OpenGL 1.1 promises only 64, current ones give 8192
+// to 32768), and the upload does not check it, so a picture that loads may still not show.
+// A picture that loads has at most 268435456 pixels at 32 bits and 357913941 at 24 bits: the
+// largest square ones are 16384 x 16384 at 32 bits and 18918 x 18918 at 24 bits, the widest
+// 65535 x 4096 and 65535 x 5461.
+constexpr uint64_t MaxImageBytes = uint64_t(1) << 30;
 
 // Why a file cannot be read, in the order the reader meets them.
 enum class Failure {

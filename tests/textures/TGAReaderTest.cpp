@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -234,6 +237,42 @@ TEST_F(TgaFile, OversizedHeaderIsRefusedWithoutAHugeAllocation) {
         EXPECT_STREQ(tga::messageOf(tga::readFile(path, image)),
                      "Could not allocate memory for image");
         EXPECT_LT(allocation::largest(), size_t(1) << 20);
+    }
+}
+
+// The cap is a policy that the README states with the largest pictures that load; each of them
+// passes it (the header-only file then fails for want of pixel data, the buffer having been
+// made), and the next larger picture of its kind, square or widest, does not.
+TEST_F(TgaFile, LargestPicturesInTheReadmeLoadAndTheNextLargerDoNot) {
+    std::ifstream in(README_PATH);
+    ASSERT_TRUE(in) << README_PATH;
+    // The text with every run of spaces and line breaks as one space, as it reads.
+    std::string readme;
+    for (std::istreambuf_iterator<char> c(in), end; c != end; ++c) {
+        const bool space = *c == ' ' || *c == '\n';
+        if (!space || (!readme.empty() && readme.back() != ' ')) {
+            readme += space ? ' ' : *c;
+        }
+    }
+    EXPECT_EQ(tga::MaxImageBytes, uint64_t(1) << 30);
+    EXPECT_NE(readme.find("more than 1 GiB"), std::string::npos)
+        << "the README does not state the 1 GiB cap";
+    struct Largest {
+        const char* text; // as the README writes it
+        int width, height, bits;
+        int nextWidth, nextHeight;
+    };
+    for (const Largest& c : {Largest{"16384 × 16384 at 32 bits", 16384, 16384, 32, 16385, 16385},
+                             Largest{"18918 × 18918 at 24 bits", 18918, 18918, 24, 18919, 18919},
+                             Largest{"65535 × 4096 at 32 bits", 65535, 4096, 32, 65535, 4097},
+                             Largest{"65535 × 5461 at 24 bits", 65535, 5461, 24, 65535, 5462}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NE(readme.find(c.text), std::string::npos) << "not in the README";
+        tga::Image image;
+        EXPECT_EQ(tga::readFile(write(header(2, c.width, c.height, c.bits)), image),
+                  tga::Failure::ImageData);
+        EXPECT_EQ(tga::readFile(write(header(2, c.nextWidth, c.nextHeight, c.bits)), image),
+                  tga::Failure::Allocation);
     }
 }
 
