@@ -13,8 +13,13 @@ void createHiddenDisplay(int width, int height);
 
 // Takes at most one pending event without waiting. Returns 27, 13 or 32 for Esc, Enter (either)
 // and Space on key-down and key-up, the key's own code for other keys, 0 for any other event
-// and when nothing is pending.
+// and when nothing is pending. A close request taken here also sets displayCloseRequested.
 int pollDisplayKey();
+
+// True once pollDisplayKey has taken a request to close the window (the window manager's close
+// button or Alt-F4, a close message); it stays true until a display is made again. The request
+// itself closes nothing: the host decides what it means, and the show ends as on Esc.
+bool displayCloseRequested();
 
 // The handle that presenting needs (the window), and the buffer swap itself.
 void* getDisplayDC();
@@ -24,7 +29,8 @@ void swapDisplayBuffers(void* dc);
 int displayWidth();
 int displayHeight();
 
-// Test hooks: put a key-down (down = true) or key-up event for `keyCode`, or an event of another
-// kind, into the event queue.
+// Test hooks: put a key-down (down = true) or key-up event for `keyCode`, an event of another
+// kind, or a request to close the window, into the event queue.
 void pushDisplayKeyEvent(int keyCode, bool down);
 void pushDisplayOtherEvent();
+void pushDisplayCloseEvent();

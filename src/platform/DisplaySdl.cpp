@@ -8,6 +8,14 @@
 namespace {
 SDL_Window* displayWindow = nullptr;
 SDL_GLContext displayGLContext = nullptr;
+bool closeRequested = false;
+
+void initVideo() {
+    // SDL would turn SIGINT and SIGTERM into a quit event; leave them their default action, so
+    // that Ctrl-C and kill end the process at once, as they end any console program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
 
 void requestPixelFormat() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -28,10 +36,11 @@ void openWindow(int x, int y, int width, int height, Uint32 flags) {
     // Keep the desktop's resolution and compositor as they are while the show runs.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    initVideo();
     requestPixelFormat();
     displayWindow = SDL_CreateWindow(nullptr, x, y, width, height,
                                      flags | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    closeRequested = false;
     displayGLContext = SDL_GL_CreateContext(displayWindow);
     SDL_GL_MakeCurrent(displayWindow, displayGLContext);
     // The context's first viewport is the drawable at creation time; set it from the drawable
@@ -41,7 +50,7 @@ void openWindow(int x, int y, int width, int height, Uint32 flags) {
 } // namespace
 
 void createDisplay() {
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    initVideo();
     SDL_DisplayMode mode{};
     int width = 640;
     int height = 480;
@@ -63,6 +72,13 @@ int pollDisplayKey() {
     if (!SDL_PollEvent(&event)) {
         return 0;
     }
+    // A close request arrives as the window's close event, then a quit event when it was the last
+    // window; either counts. With SDL's signal handlers off, no signal becomes a quit event.
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        closeRequested = true;
+        return 0;
+    }
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
         return 0;
     }
@@ -71,6 +87,10 @@ int pollDisplayKey() {
         return 13;
     }
     return static_cast<int>(key);
+}
+
+bool displayCloseRequested() {
+    return closeRequested;
 }
 
 void* getDisplayDC() {
@@ -108,6 +128,16 @@ void pushDisplayKeyEvent(int keyCode, bool down) {
     event.key.keysym.sym = keyCode;
     if (displayWindow) {
         event.key.windowID = SDL_GetWindowID(displayWindow);
+    }
+    SDL_PushEvent(&event);
+}
+
+void pushDisplayCloseEvent() {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    if (displayWindow) {
+        event.window.windowID = SDL_GetWindowID(displayWindow);
     }
     SDL_PushEvent(&event);
 }

@@ -91,6 +91,10 @@ void handleKey(int keyCode) {
 void pollInput() {
     lastMessage = pollDisplayKey();
     handleKey(lastMessage);
+    // A request from the window manager to close the window ends the show as Esc does.
+    if (displayCloseRequested()) {
+        requestQuit();
+    }
 }
 
 void showFrame() {

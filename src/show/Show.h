@@ -32,7 +32,8 @@ void renderFrame(uint32_t now);
 // Acts on one key code: Esc quits, Enter skips a scene and Space prints the clock, the last two on
 // every second message that either counts.
 void handleKey(int keyCode);
-// Takes at most one window message and acts on its key code.
+// Takes at most one window message and acts on its key code; once the window has been asked to
+// close, requests the quit as Esc does.
 void pollInput();
 
 // The live show's frame step: reads the clock, renders the frame, takes one message and presents.

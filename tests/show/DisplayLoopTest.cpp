@@ -45,6 +45,22 @@ TEST(DisplayPoll, TakesOneEventPerCall) {
     EXPECT_EQ(pollDisplayKey(), 0);
 }
 
+TEST(DisplayPoll, CloseRequestReadsAsNoKeyAndIsKept) {
+    createHiddenDisplay(32, 32);
+    for (int i = 0; i < 200; ++i) {
+        pollDisplayKey();
+    }
+    EXPECT_FALSE(displayCloseRequested());
+    pushDisplayCloseEvent();
+    pushDisplayKeyEvent(13, true);
+    EXPECT_EQ(pollDisplayKey(), 0);
+    EXPECT_TRUE(displayCloseRequested());
+    // The request does not hold up the events behind it, and it is not forgotten.
+    EXPECT_EQ(pollDisplayKey(), 13);
+    EXPECT_EQ(pollDisplayKey(), 0);
+    EXPECT_TRUE(displayCloseRequested());
+}
+
 TEST(DisplaySurface, DrawableMatchesTheRequestedSize) {
     createHiddenDisplay(48, 40);
     EXPECT_EQ(displayWidth(), 48);
@@ -114,6 +130,26 @@ TEST_F(ShowLoop, EscEndsTheShowAfterTheFrameThatTookIt) {
     EXPECT_EQ(clock.reads, 3u);
     EXPECT_TRUE(quitRequested);
     EXPECT_EQ(currentScene, 0);
+}
+
+// A close request from the window manager is Esc: the frame that takes it runs to its end, then
+// the show returns 0. Enter and Space behind it in the queue are never taken.
+TEST_F(ShowLoop, CloseRequestEndsTheShowAfterTheFrameThatTookIt) {
+    ScriptedClock clock;
+    clock.times = {10, 20, 30, 40, 50, 60};
+    clock.action = [](size_t frame) {
+        drainWindowEvents();
+        if (frame == 1) {
+            pushDisplayCloseEvent();
+            pushDisplayKeyEvent(13, true);
+            pushDisplayKeyEvent(13, false);
+        }
+    };
+    EXPECT_EQ(run(clock), 0);
+    EXPECT_EQ(clock.reads, 2u);
+    EXPECT_TRUE(quitRequested);
+    EXPECT_EQ(currentScene, 0);
+    EXPECT_EQ(keyMessageCount, 0);
 }
 
 TEST_F(ShowLoop, EnterPressesStepThroughScenesAndTheTimelineEndsItself) {
