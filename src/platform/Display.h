@@ -21,7 +21,9 @@ int pollDisplayKey();
 // itself closes nothing: the host decides what it means, and the show ends as on Esc.
 bool displayCloseRequested();
 
-// The handle that presenting needs (the window), and the buffer swap itself.
+// The handle that presenting needs (the window), and the present itself: the frame drawn so far
+// is handed to the renderer and the buffers are swapped, on every driver, including those with
+// nothing to show it on.
 void* getDisplayDC();
 void swapDisplayBuffers(void* dc);
 
