@@ -1,7 +1,7 @@
 // The whole show headless, on the default pack, as a machine without a screen runs it: on SDL's
 // offscreen driver it keeps real time and ends by itself once its timeline is over, between 165
 // and 175 s after it starts, with status 0. Prints its resident memory as it plays and its peak.
-// Takes three minutes: CTest labels it slow, and `scripts/test --slow` runs it.
+// Takes three minutes: CTest labels it slow, and scripts/test runs it alone after the others.
 #include "ShowProcess.h"
 #include "TestSupport.h"
 
