@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the package tests, sourced by check-deb and install-deb: one line per check, a count
 # of failures, and `finish` to end with status 1 if any check failed.
 
