@@ -1,7 +1,8 @@
 #pragma once
 // The sound layer: the nine calls that the show makes of a sound library, written over SDL2 audio
-// output and libsndfile decoding. Two backends give them: the live one (SoundSdl.cpp) and an
-// offline one that plays nothing (SoundOffline.cpp). Both keep a record of started streams.
+// output and libsndfile decoding. Three backends give them: the live one (SoundSdl.cpp), an
+// offline one that plays nothing (SoundOffline.cpp) and the browser's over Web Audio
+// (SoundWeb.cpp). Each keeps a record of started streams.
 #include "platform/SoundErrors.h"
 
 #include <cstdint>

@@ -1,0 +1,193 @@
+// Display surface in a browser: the page's canvas with a WebGL context driven through emscripten's
+// fixed-function emulation, and the window's key events. The browser presents the canvas when the
+// animation-frame callback returns, so the buffer swap has nothing to do.
+#include "platform/Display.h"
+#include "platform/DisplayWeb.h"
+
+#include <GL/gl.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <set>
+
+// GlWeb.js: starts the fixed-function emulation on the current context.
+extern "C" void showGlStarted();
+
+namespace {
+const char* const CanvasTarget = "#canvas";
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+bool fixedSize = false;
+int bufferWidth = 0; // drawing buffer, pixels
+int bufferHeight = 0;
+
+// Key messages waiting for pollDisplayKey, oldest first: the key code of each key-down (auto-repeat
+// included) and key-up, as the window saw them.
+std::deque<int> keyQueue;
+bool acceptingKeys = false;
+// DOM key codes held down now, and those whose key-up must not reach the show.
+std::set<unsigned long> keysHeld;
+std::set<unsigned long> swallowKeyUp;
+
+// The show's codes: Esc 27, Enter 13 (the keypad's too), Space 32; any other key its DOM key code,
+// which is never one of those three.
+int showKeyCode(const EmscriptenKeyboardEvent& e) {
+    if (std::strcmp(e.key, "Escape") == 0) {
+        return 27;
+    }
+    if (std::strcmp(e.key, "Enter") == 0 || std::strcmp(e.code, "NumpadEnter") == 0) {
+        return 13;
+    }
+    if (std::strcmp(e.key, " ") == 0 || std::strcmp(e.code, "Space") == 0) {
+        return 32;
+    }
+    const int code = int(e.keyCode);
+    return code == 27 || code == 13 || code == 32 ? 0 : code;
+}
+
+EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* e, void*) {
+    const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
+    if (down) {
+        keysHeld.insert(e->keyCode);
+    } else {
+        keysHeld.erase(e->keyCode);
+        if (swallowKeyUp.erase(e->keyCode) > 0) {
+            return EM_FALSE;
+        }
+    }
+    if (!acceptingKeys) {
+        return EM_FALSE;
+    }
+    const int code = showKeyCode(*e);
+    if (code != 0) {
+        keyQueue.push_back(code);
+    }
+    // The show's keys are its own: Space must not scroll the page, Enter must not press a button.
+    return code == 27 || code == 13 || code == 32 ? EM_TRUE : EM_FALSE;
+}
+
+void setViewport() {
+    glViewport(0, 0, bufferWidth, bufferHeight);
+}
+
+// The canvas's size on the page times the screen's pixel density, at least one pixel each way.
+void windowBufferSize(int& width, int& height) {
+    double cssWidth = 0;
+    double cssHeight = 0;
+    emscripten_get_element_css_size(CanvasTarget, &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    width = int(std::lround(cssWidth * ratio));
+    height = int(std::lround(cssHeight * ratio));
+    width = width > 0 ? width : 1;
+    height = height > 0 ? height : 1;
+}
+} // namespace
+
+void createWebDisplay(int width, int height, bool keepDrawing) {
+    fixedSize = width > 0 && height > 0;
+    if (fixedSize) {
+        bufferWidth = width;
+        bufferHeight = height;
+        emscripten_set_element_css_size(CanvasTarget, width, height);
+    } else {
+        windowBufferSize(bufferWidth, bufferHeight);
+    }
+    emscripten_set_canvas_element_size(CanvasTarget, bufferWidth, bufferHeight);
+
+    // RGB with 8 bits a channel, nothing else: no alpha, depth, stencil or multisampling, as the
+    // desktop context asks for.
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_FALSE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    attributes.preserveDrawingBuffer = keepDrawing ? EM_TRUE : EM_FALSE;
+    // WebGL 2 takes pictures of any size with repeat wrapping, as desktop GL does; WebGL 1 only
+    // powers of two.
+    attributes.majorVersion = 2;
+    context = emscripten_webgl_create_context(CanvasTarget, &attributes);
+    if (context <= 0) {
+        attributes.majorVersion = 1;
+        context = emscripten_webgl_create_context(CanvasTarget, &attributes);
+    }
+    emscripten_webgl_make_context_current(context);
+    // The emulation starts itself only for contexts that the runtime makes; this one is the page's.
+    showGlStarted();
+    setViewport();
+
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+}
+
+void createDisplay() {
+    createWebDisplay(0, 0, false);
+}
+
+void createHiddenDisplay(int width, int height) {
+    createWebDisplay(width, height, true);
+    EM_ASM({
+        var canvas = document.getElementById('canvas');
+        if (canvas)
+            canvas.style.visibility = 'hidden';
+    });
+}
+
+void fitWebDisplay() {
+    if (fixedSize || context <= 0) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    windowBufferSize(width, height);
+    if (width != bufferWidth || height != bufferHeight) {
+        bufferWidth = width;
+        bufferHeight = height;
+        emscripten_set_canvas_element_size(CanvasTarget, width, height);
+        setViewport();
+    }
+}
+
+void acceptWebDisplayKeys(bool accept) {
+    if (accept && !acceptingKeys) {
+        keyQueue.clear();
+        swallowKeyUp = keysHeld;
+    }
+    acceptingKeys = accept;
+}
+
+int pollDisplayKey() {
+    if (keyQueue.empty()) {
+        return 0;
+    }
+    const int code = keyQueue.front();
+    keyQueue.pop_front();
+    return code;
+}
+
+void* getDisplayDC() {
+    return context > 0 ? &context : nullptr;
+}
+
+void swapDisplayBuffers(void*) {}
+
+int displayWidth() {
+    return context > 0 ? bufferWidth : 0;
+}
+
+int displayHeight() {
+    return context > 0 ? bufferHeight : 0;
+}
+
+void pushDisplayKeyEvent(int keyCode, bool) {
+    keyQueue.push_back(keyCode);
+}
+
+void pushDisplayOtherEvent() {
+    // Another kind of event reads as key code 0, as a frame with none does.
+    keyQueue.push_back(0);
+}

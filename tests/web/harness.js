@@ -1,0 +1,170 @@
+// What the page's tests share: a static server on 127.0.0.1 for the built page (and a pack of
+// their choosing in place of its data/), Debian's headless Chromium driven by playwright-core, and
+// helpers that wait on the page's own state.
+//
+// Environment: SHOW_WEB_DIR (the built page, build-web/), SHOW_BINARY and SHOW_CAPTURE (the desktop
+// show and show-capture, whose frames and lines the page must match), CHROMIUM (/usr/bin/chromium
+// unless given).
+'use strict';
+
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { chromium } = require('playwright-core');
+
+const root = path.resolve(__dirname, '..', '..');
+const siteDir = process.env.SHOW_WEB_DIR || path.join(root, 'build-web');
+const captureBinary =
+  process.env.SHOW_CAPTURE || path.join(root, 'build', 'tools', 'capture', 'show-capture');
+const showBinary = process.env.SHOW_BINARY || path.join(root, 'build', 'src', 'show', 'show');
+const chromiumBinary = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// Every wait on the browser is bounded; nothing here may hang the test run.
+const LaunchTimeoutMs = 60_000;
+const WaitTimeoutMs = 60_000;
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+};
+
+// Serves `site` at / and `dataDir` (the built page's data/ unless given) at /data/. Resolves to
+// { url, close }.
+function serve(dataDir = path.join(siteDir, 'data')) {
+  const server = http.createServer((request, response) => {
+    const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const relative = path.normalize(urlPath).replace(/^(\.\.[/\\])+/, '');
+    const file = relative.startsWith('/data/')
+      ? path.join(dataDir, relative.slice('/data/'.length))
+      : path.join(siteDir, relative === '/' ? 'index.html' : relative);
+    fs.readFile(file, (error, body) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, {
+        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      });
+      response.end(body);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      resolve({
+        url: `http://127.0.0.1:${port}/`,
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+// SwiftShader stands in for a GPU; the autoplay policy lets the AudioContext run without a person
+// at the speakers (there is no sound device: it plays into nothing).
+async function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumBinary,
+    headless: true,
+    timeout: LaunchTimeoutMs,
+    args: [
+      '--no-sandbox',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+      '--autoplay-policy=no-user-gesture-required',
+      '--disable-dev-shm-usage',
+    ],
+  });
+}
+
+// A page with its console lines collected in `page.lines` (type and text).
+async function openPage(browser, url, viewport = { width: 400, height: 300 }) {
+  const page = await browser.newPage({ viewport });
+  page.setDefaultTimeout(WaitTimeoutMs);
+  page.lines = [];
+  page.on('console', (message) => page.lines.push({ type: message.type(), text: message.text() }));
+  page.on('pageerror', (error) => page.lines.push({ type: 'pageerror', text: String(error) }));
+  await page.goto(url);
+  return page;
+}
+
+async function waitForState(page, ...states) {
+  await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state), states);
+  return page.evaluate(() => document.body.dataset.state);
+}
+
+// The title's scene and clock while the show plays ("scene N · MM:SS.mmm").
+function parseTitle(title) {
+  const match = /^scene (\d+) \u00b7 (\d+):(\d\d)\.(\d\d\d)$/.exec(title);
+  if (!match) return null;
+  const [, scene, minutes, seconds, ms] = match.map(Number);
+  return { scene, clockMs: (minutes * 60 + seconds) * 1000 + ms };
+}
+
+// Waits until the title reads `prefix` followed by the clock ("scene 0" waits for scene 0 to play).
+async function waitForTitle(page, prefix) {
+  await page.waitForFunction((wanted) => document.title.startsWith(`${wanted} \u00b7 `), prefix);
+  return parseTitle(await page.title());
+}
+
+// A copy of the built page's pack (hard links, so it costs nothing) without the files named.
+function packWithout(...missing) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'show-web-pack-'));
+  const source = path.join(siteDir, 'data');
+  for (const name of fs.readdirSync(source)) {
+    if (!missing.includes(`data/${name}`)) {
+      fs.linkSync(path.join(source, name), path.join(dir, name));
+    }
+  }
+  return dir;
+}
+
+// Runs a desktop program (`binary` with `args`) in a folder holding `dataDir` as data/, under the
+// headless drivers and a time limit. Returns { status, stdout, stderr, dir }.
+function runDesktop(binary, args, dataDir) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'show-web-desktop-'));
+  fs.symlinkSync(dataDir, path.join(dir, 'data'));
+  try {
+    const stdout = execFileSync('timeout', ['300', binary, ...args], {
+      cwd: dir,
+      env: {
+        ...process.env,
+        SDL_VIDEODRIVER: 'offscreen',
+        SDL_AUDIODRIVER: 'dummy',
+        LIBGL_ALWAYS_SOFTWARE: '1',
+      },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    return { status: 0, stdout: String(stdout), stderr: '', dir };
+  } catch (error) {
+    return { status: error.status, stdout: String(error.stdout), stderr: String(error.stderr), dir };
+  }
+}
+
+// show-capture with `args` on `dataDir` (the built page's pack unless given).
+function runCapture(args, dataDir = path.join(siteDir, 'data')) {
+  return runDesktop(captureBinary, args, dataDir);
+}
+
+// The desktop show on `dataDir`: only for packs that stop it at start-up.
+function runShow(dataDir) {
+  return runDesktop(showBinary, [], dataDir);
+}
+
+module.exports = {
+  siteDir,
+  captureBinary,
+  serve,
+  launchBrowser,
+  openPage,
+  waitForState,
+  waitForTitle,
+  parseTitle,
+  packWithout,
+  runCapture,
+  runShow,
+};

@@ -1,0 +1,257 @@
+// The show's page in headless Chromium: its frames against the desktop capture, its keys, its
+// fatal reports against the desktop's, its sound layer's record, and its end.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, describe, test } = require('node:test');
+
+const h = require('./harness.js');
+const { compareCanvasWithPng } = require('./compare.js');
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(h.siteDir, 'show.wasm')), `no page built in ${h.siteDir}`);
+  server = await h.serve();
+  browser = await h.launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+// Opens the page in a test mode and starts it with a click, as a person would.
+async function startPage(query, options = {}) {
+  const url = `${(options.server || server).url}?${query}`;
+  const page = await h.openPage(browser, url);
+  assert.equal(await h.waitForState(page, 'ready', 'fatal'), 'ready');
+  assert.match(await page.locator('#screen').innerText(), /click or press a key/);
+  await (options.startWith ? page.keyboard.press(options.startWith) : page.mouse.click(10, 10));
+  return page;
+}
+
+async function sceneAndClock(page) {
+  return h.parseTitle(await page.title());
+}
+
+async function waitForScene(page, scene) {
+  await page.waitForFunction((wanted) => {
+    const match = /^scene (\d+) /.exec(document.title);
+    return match && Number(match[1]) >= wanted;
+  }, scene);
+  return sceneAndClock(page);
+}
+
+async function startedStreams(page) {
+  return page.evaluate(() =>
+    Module.showSound.started.map(({ file, clockMs, channel }) => ({ file, clockMs, channel })),
+  );
+}
+
+describe('frames match show-capture --at at the same size', () => {
+  const size = '320x180';
+  // Channel differences up to `tolerance` are the two renderers' rounding. Sprites drawn far below
+  // their pictures' size (the parade's formations, 640 of them) sample different texels at their
+  // edges in each renderer, so that frame allows more pixels beyond it.
+  const cases = [
+    { at: 1000, scene: 0, maxOver: 0.005 },
+    { at: 20000, scene: 3, maxOver: 0.005 }, // the parade before its formations
+    { at: 45000, scene: 3, maxOver: 0.08 }, // both formations marching
+    { at: 57500, scene: 4, maxOver: 0.005 }, // snow flicker: a counter of frames along the plan
+    { at: 106600, scene: 12, maxOver: 0.005 }, // the white flash
+    { at: 125000, scene: 14, maxOver: 0.005 }, // the composite in mode 1
+    { at: 152000, scene: 18, maxOver: 0.005 }, // the composite in mode 3
+    { at: 160000, scene: 19, maxOver: 0.005 },
+  ];
+  const tolerance = 8;
+  for (const { at, scene, maxOver } of cases) {
+    test(`at ${at} ms (scene ${scene})`, async () => {
+      const capture = h.runCapture(['--at', String(at), '--size', size, '--out', 'still.png']);
+      assert.equal(capture.status, 0, capture.stderr);
+      const page = await h.openPage(browser, `${server.url}?at=${at}&size=${size}`);
+      try {
+        assert.equal(await h.waitForState(page, 'still', 'fatal'), 'still');
+        assert.deepEqual(await sceneAndClock(page), { scene, clockMs: at });
+        const result = await compareCanvasWithPng(page, path.join(capture.dir, 'still.png'), tolerance);
+        assert.equal(result.sizeMismatch, undefined, result.sizeMismatch);
+        const overFraction = result.over / (result.width * result.height);
+        assert.ok(
+          overFraction <= maxOver,
+          `${result.over} pixels differ by more than ${tolerance} (worst ${result.worst}), ` +
+            `first ${JSON.stringify(result.overAt)}`,
+        );
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+describe('keys', () => {
+  test('Enter skips a scene on its key-up; Space then prints the clock on the page', async () => {
+    const page = await startPage('step=20&size=320x180');
+    try {
+      await h.waitForTitle(page, 'scene 0');
+      await page.keyboard.press('Enter');
+      const skipped = await waitForScene(page, 1);
+      assert.equal(skipped.scene, 1);
+      assert.ok(skipped.clockMs < 7180, `scene 1 shown at ${skipped.clockMs} ms, by the clock`);
+
+      // The fourth counted message: Space's key-up prints the show clock, a multiple of the step.
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => window.showPage.lines.length > 0);
+      const line = await page.evaluate(() => window.showPage.lines[0]);
+      assert.match(line, /^\d+$/);
+      assert.equal(Number(line) % 20, 0);
+      assert.ok(Number(line) > skipped.clockMs);
+      assert.equal(await page.locator('#line').innerText(), line);
+      assert.ok(page.lines.some((l) => l.type === 'log' && l.text === line), 'the line on the console');
+      assert.equal((await sceneAndClock(page)).scene, 1, 'Space skips nothing');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('the key that starts the show is not a message to it', async () => {
+    const page = await startPage('step=20&size=320x180', { startWith: 'Enter' });
+    try {
+      await h.waitForTitle(page, 'scene 0');
+      // Had the starting Enter's key-up been counted, this key-down would be the second message.
+      await page.keyboard.down('Space');
+      await page.waitForTimeout(300);
+      assert.deepEqual(await page.evaluate(() => window.showPage.lines), []);
+      await page.keyboard.up('Space');
+      await page.waitForFunction(() => window.showPage.lines.length === 1);
+      assert.equal((await sceneAndClock(page)).scene, 0);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('sound', () => {
+  test('the music starts at clock 0 and the cue of scene 2 on its first frame', async () => {
+    // With 250 ms a frame, scene 2's first frame is the first past 12981 ms: 13000.
+    const page = await startPage('step=250&size=320x180');
+    try {
+      await page.waitForFunction(() => Module.showSound.started.length >= 2);
+      assert.deepEqual(await startedStreams(page), [
+        { file: 'data/fast.mp3', clockMs: 0, channel: 0 },
+        { file: 'data/intro.wav', clockMs: 13000, channel: 1 },
+      ]);
+      const audio = await page.evaluate(() => ({
+        state: Module.showSound.context.state,
+        time: Module.showSound.context.currentTime,
+        started: Module.showSound.started.map((s) => ({ at: s.contextTime, duration: s.duration })),
+      }));
+      assert.equal(audio.state, 'running');
+      // The music was started before the gesture on a held context, so it plays from its first
+      // sample when the show starts; the cue starts later, over it, while the music still plays.
+      assert.ok(audio.started[1].at > audio.started[0].at);
+      assert.ok(audio.started[0].duration > 160, `music of ${audio.started[0].duration} s`);
+      assert.ok(audio.time < audio.started[0].at + audio.started[0].duration);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('fatal reports show the desktop line on the page and stop the show', () => {
+  // Each pack misses or breaks one file; the desktop show (or, for a cue, its capture up to the
+  // cue's scene) on the same pack gives the line.
+  const cases = [
+    {
+      name: 'a missing picture',
+      missing: ['data/unicycles_background.tga'],
+      desktop: { stream: 'stderr' },
+      expect: /^Assertion failed: false && "could not open texture file", file src\/textures\/TGALoader\.cpp, line \d+$/,
+    },
+    {
+      name: 'a picture that is not a TGA file',
+      broken: 'data/logo2.tga',
+      desktop: { stream: 'stderr' },
+      expect: /^Assertion failed: false && "TGA file be type 2 or type 10: Invalid Image", file src\/textures\/TGALoader\.cpp, line \d+$/,
+    },
+    {
+      name: 'missing music',
+      missing: ['data/fast.mp3'],
+      desktop: { stream: 'stdout' },
+      expect: /^Error: File not found$/,
+    },
+    {
+      name: 'a cue that does not decode, at its scene',
+      broken: 'data/intro.wav',
+      desktop: { at: 14000, stream: 'stdout' },
+      expect: /^Error: Unknown file format$/,
+      play: true,
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const pack = h.packWithout(...(c.missing || []), ...(c.broken ? [c.broken] : []));
+      if (c.broken) fs.writeFileSync(path.join(pack, path.basename(c.broken)), 'not a picture or a sound\n');
+      const desktop =
+        c.desktop.at === undefined
+          ? h.runShow(pack)
+          : h.runCapture(['--at', String(c.desktop.at), '--size', '64x36', '--out', 'x.png'], pack);
+      const desktopLine = desktop[c.desktop.stream].trim().split('\n').pop();
+      assert.match(desktopLine, c.expect);
+
+      const packServer = await h.serve(pack);
+      let page;
+      try {
+        if (c.play) {
+          page = await startPage('step=500&size=320x180', { server: packServer });
+        } else {
+          page = await h.openPage(browser, `${packServer.url}?size=320x180`);
+        }
+        assert.equal(await h.waitForState(page, 'fatal'), 'fatal');
+        assert.equal(await page.evaluate(() => window.showPage.fatalLine), desktopLine);
+        assert.equal(await page.locator('#fatal').innerText(), desktopLine);
+        // Stopped: the title no longer moves.
+        const title = await page.title();
+        await page.waitForTimeout(300);
+        assert.equal(await page.title(), title);
+      } finally {
+        if (page) await page.close();
+        await packServer.close();
+        fs.rmSync(pack, { recursive: true, force: true });
+      }
+    });
+  }
+});
+
+describe('the end and Esc leave a play-again screen', () => {
+  const cases = [
+    { name: 'the end of the timeline', query: 'step=1000', press: null },
+    { name: 'Esc', query: 'step=20', press: 'Escape' },
+  ];
+  for (const { name, query, press } of cases) {
+    test(name, async () => {
+      const page = await startPage(`${query}&size=320x180`);
+      try {
+        await h.waitForTitle(page, 'scene 0');
+        if (press) await page.keyboard.press(press);
+        assert.equal(await h.waitForState(page, 'ended'), 'ended');
+        assert.match(await page.locator('#screen').innerText(), /play again/);
+        assert.deepEqual(await startedStreams(page), [], 'the sound stopped with the show');
+
+        await page.mouse.click(10, 10);
+        assert.equal(await h.waitForState(page, 'playing', 'ended'), 'playing');
+        const again = await h.waitForTitle(page, 'scene 0');
+        assert.ok(again.clockMs < 7180);
+        assert.deepEqual((await startedStreams(page))[0], {
+          file: 'data/fast.mp3',
+          clockMs: 0,
+          channel: 0,
+        });
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
