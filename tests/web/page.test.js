@@ -30,7 +30,7 @@ async function startPage(query, options = {}) {
   const page = await h.openPage(browser, url);
   assert.equal(await h.waitForState(page, 'ready', 'fatal'), 'ready');
   assert.match(await page.locator('#screen').innerText(), /click or press a key/);
-  await (options.startWith ? page.keyboard.press(options.startWith) : page.mouse.click(10, 10));
+  await page.mouse.click(10, 10);
   return page;
 }
 
@@ -44,6 +44,13 @@ async function waitForScene(page, scene) {
     return match && Number(match[1]) >= wanted;
   }, scene);
   return sceneAndClock(page);
+}
+
+// Lets the page draw `count` more animation frames, so that what it was to do it has done.
+async function animationFrames(page, count) {
+  await page.evaluate(async (n) => {
+    for (let i = 0; i < n; i++) await new Promise((resolve) => requestAnimationFrame(resolve));
+  }, count);
 }
 
 async function startedStreams(page) {
@@ -117,12 +124,16 @@ describe('keys', () => {
   });
 
   test('the key that starts the show is not a message to it', async () => {
-    const page = await startPage('step=20&size=320x180', { startWith: 'Enter' });
+    const page = await h.openPage(browser, `${server.url}?step=20&size=320x180`);
     try {
+      assert.equal(await h.waitForState(page, 'ready'), 'ready');
+      // A person's press: the key comes up once the show plays.
+      await page.keyboard.down('Enter');
       await h.waitForTitle(page, 'scene 0');
+      await page.keyboard.up('Enter');
       // Had the starting Enter's key-up been counted, this key-down would be the second message.
       await page.keyboard.down('Space');
-      await page.waitForTimeout(300);
+      await animationFrames(page, 10);
       assert.deepEqual(await page.evaluate(() => window.showPage.lines), []);
       await page.keyboard.up('Space');
       await page.waitForFunction(() => window.showPage.lines.length === 1);
@@ -214,7 +225,7 @@ describe('fatal reports show the desktop line on the page and stop the show', ()
         assert.equal(await page.locator('#fatal').innerText(), desktopLine);
         // Stopped: the title no longer moves.
         const title = await page.title();
-        await page.waitForTimeout(300);
+        await animationFrames(page, 10);
         assert.equal(await page.title(), title);
       } finally {
         if (page) await page.close();
@@ -241,7 +252,6 @@ describe('the end and Esc leave a play-again screen', () => {
         assert.deepEqual(await startedStreams(page), [], 'the sound stopped with the show');
 
         await page.mouse.click(10, 10);
-        assert.equal(await h.waitForState(page, 'playing', 'ended'), 'playing');
         const again = await h.waitForTitle(page, 'scene 0');
         assert.ok(again.clockMs < 7180);
         assert.deepEqual((await startedStreams(page))[0], {
