@@ -9,6 +9,8 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -114,6 +116,11 @@ void createWebDisplay(int width, int height, bool keepDrawing) {
     if (context <= 0) {
         attributes.majorVersion = 1;
         context = emscripten_webgl_create_context(CanvasTarget, &attributes);
+    }
+    if (context <= 0) {
+        // Nothing could be drawn, and the emulation cannot start without a context: say so.
+        std::fprintf(stderr, "Display: this browser gives the page no WebGL context\n");
+        std::abort();
     }
     emscripten_webgl_make_context_current(context);
     // The emulation starts itself only for contexts that the runtime makes; this one is the page's.
