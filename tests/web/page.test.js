@@ -103,7 +103,10 @@ describe('keys', () => {
     const page = await startPage('step=20&size=320x180');
     try {
       await h.waitForTitle(page, 'scene 0');
-      await page.keyboard.press('Enter');
+      await page.keyboard.down('Enter');
+      await animationFrames(page, 10);
+      assert.equal((await sceneAndClock(page)).scene, 0, 'the first message only counts');
+      await page.keyboard.up('Enter');
       const skipped = await waitForScene(page, 1);
       assert.equal(skipped.scene, 1);
       assert.ok(skipped.clockMs < 7180, `scene 1 shown at ${skipped.clockMs} ms, by the clock`);
