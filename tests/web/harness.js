@@ -2,7 +2,8 @@
 // their choosing in place of its data/), Debian's headless Chromium driven by playwright-core, and
 // helpers that wait on the page's own state.
 //
-// Environment: SHOW_WEB_DIR (the built page, build-web/), SHOW_BINARY and SHOW_CAPTURE (the desktop
+// Environment: SHOW_WEB_DIR (the built page, build-web/), SHOW_WEB_PROBE_DIR (the sound layer's
+// test page), SHOW_BINARY and SHOW_CAPTURE (the desktop
 // show and show-capture, whose frames and lines the page must match), CHROMIUM (/usr/bin/chromium
 // unless given).
 'use strict';
@@ -20,6 +21,9 @@ const captureBinary =
   process.env.SHOW_CAPTURE || path.join(root, 'build', 'tools', 'capture', 'show-capture');
 const showBinary = process.env.SHOW_BINARY || path.join(root, 'build', 'src', 'show', 'show');
 const chromiumBinary = process.env.CHROMIUM || '/usr/bin/chromium';
+// The sound layer's test page, built by scripts/web beside the show's.
+const probeDir =
+  process.env.SHOW_WEB_PROBE_DIR || path.join(root, 'build', 'emscripten', 'sound-probe');
 
 // Every wait on the browser is bounded; nothing here may hang the test run.
 const LaunchTimeoutMs = 60_000;
@@ -32,15 +36,15 @@ const types = {
   '.png': 'image/png',
 };
 
-// Serves `site` at / and `dataDir` (the built page's data/ unless given) at /data/. Resolves to
-// { url, close }.
-function serve(dataDir = path.join(siteDir, 'data')) {
+// Serves `site` (the built page unless given) at / and `dataDir` (the built page's data/ unless
+// given) at /data/. Resolves to { url, close }.
+function serve(dataDir = path.join(siteDir, 'data'), site = siteDir) {
   const server = http.createServer((request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const relative = path.normalize(urlPath).replace(/^(\.\.[/\\])+/, '');
     const file = relative.startsWith('/data/')
       ? path.join(dataDir, relative.slice('/data/'.length))
-      : path.join(siteDir, relative === '/' ? 'index.html' : relative);
+      : path.join(site, relative === '/' ? 'index.html' : relative);
     fs.readFile(file, (error, body) => {
       if (error) {
         response.writeHead(404);
@@ -157,6 +161,7 @@ function runShow(dataDir) {
 
 module.exports = {
   siteDir,
+  probeDir,
   captureBinary,
   serve,
   launchBrowser,

@@ -174,6 +174,73 @@ describe('sound', () => {
   });
 });
 
+describe('the sound layer over Web Audio (its test page)', () => {
+  let records;
+  before(async () => {
+    assert.ok(fs.existsSync(path.join(h.probeDir, 'sound-probe.wasm')), `no probe in ${h.probeDir}`);
+    const pack = h.packWithout();
+    fs.writeFileSync(path.join(pack, 'empty.wav'), '');
+    fs.writeFileSync(path.join(pack, 'notes.wav'), "These are the show's notes, not a sound.\n");
+    const probeServer = await h.serve(pack, h.probeDir);
+    try {
+      const page = await h.openPage(browser, probeServer.url);
+      await page.waitForFunction(() => window.probeLines.includes('{"done":true}'));
+      records = (await page.evaluate(() => window.probeLines)).map((line) => JSON.parse(line));
+      await page.close();
+    } finally {
+      await probeServer.close();
+      fs.rmSync(pack, { recursive: true, force: true });
+    }
+  });
+  const record = (key, value) =>
+    records.find((r) => key in r && (value === undefined || r[key] === value));
+
+  test('the device opens once; a second init is refused with code 1', () => {
+    assert.deepEqual(record('init'), { init: [1, 0], error: 1 });
+  });
+
+  test('a stream opens without blocking: opening until the browser has decoded it', () => {
+    assert.deepEqual(record('open', 'data/intro.wav'), {
+      open: 'data/intro.wav', state: -2, error: 0, frames: 0,
+    });
+    const settled = record('settled', 'data/intro.wav');
+    assert.equal(settled.state, 0);
+    assert.ok(settled.frames >= 1, 'ready only in a later frame');
+    // Without FSOUND_NONBLOCKING a page cannot wait: no stream, "Error loading file".
+    assert.deepEqual(record('blocking'), { blocking: false, error: 11 });
+  });
+
+  test('files that do not open fail with the desktop layer\'s codes', () => {
+    const cases = [
+      { file: 'data/nothing.wav', error: 9, atOnce: true }, // missing: "File not found"
+      { file: 'data/empty.wav', error: 10 }, // "Unknown file format"
+      { file: 'data/notes.wav', error: 10 },
+    ];
+    for (const { file, error, atOnce } of cases) {
+      const outcome = atOnce ? record('open', file) : record('settled', file);
+      assert.equal(outcome.state, -1, file);
+      assert.equal(outcome.error, error, file);
+    }
+  });
+
+  test('at most four streams play at once; then "Failed to allocate a new channel"', () => {
+    assert.deepEqual(record('channels'), { channels: [0, 1, 2, 3, -1], error: 16 });
+    assert.equal(record('started').started, 4);
+  });
+
+  test('a stream plays once, on a channel that exists, once it has opened', () => {
+    assert.deepEqual(record('playAgain'), { playAgain: -1, error: 5 });
+    assert.deepEqual(record('channel7'), { channel7: -1, error: 14 });
+    assert.deepEqual(record('playFailed'), { playFailed: -1, error: 5 });
+  });
+
+  test('shutdown gives a fresh layer that keeps the decoded sounds', () => {
+    assert.deepEqual(record('afterShutdown').afterShutdown, {
+      init: 1, started: 0, state: 0, channel: 0,
+    });
+  });
+});
+
 describe('fatal reports show the desktop line on the page and stop the show', () => {
   // Each pack misses or breaks one file; the desktop show (or, for a cue, its capture up to the
   // cue's scene) on the same pack gives the line.
