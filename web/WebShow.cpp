@@ -38,9 +38,9 @@ PageOptions options;
 Stage stage = Stage::Fetching;
 int gesturesSeen = 0;
 
-// The show clock. It reads 0 until the start gesture; then the page's real time since the
-// gesture, or with ?step the step times the frames played. `stillClockMs` is the frame plan's
-// clock while ?at rebuilds the state.
+// The show clock, in milliseconds. It reads 0 until the start gesture; then the page's real time
+// since the gesture, or with ?step the step times the frames played before the current one (so
+// the first frame is at 0). `stillClockMs` is the frame plan's clock while ?at rebuilds the state.
 bool clockRunning = false;
 double clockStartMs = 0;
 int64_t framesPlayed = 0;
