@@ -176,6 +176,16 @@ int pollDisplayKey() {
     return code;
 }
 
+namespace {
+// A page has no window of its own to close: closing the tab ends everything at once. Only the
+// test hook asks.
+bool closeRequested = false;
+} // namespace
+
+bool displayCloseRequested() {
+    return closeRequested;
+}
+
 void* getDisplayDC() {
     return context > 0 ? &context : nullptr;
 }
@@ -192,6 +202,10 @@ int displayHeight() {
 
 void pushDisplayKeyEvent(int keyCode, bool) {
     keyQueue.push_back(keyCode);
+}
+
+void pushDisplayCloseEvent() {
+    closeRequested = true;
 }
 
 void pushDisplayOtherEvent() {
