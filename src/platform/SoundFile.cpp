@@ -26,6 +26,8 @@ constexpr int MaxSourceChannels = 8;
 constexpr int MaxSourceRate = 768000;
 // Silence fed after the end to empty the resampler: far more than its filter holds back.
 constexpr int MaxSilenceChunks = 16;
+// MPEG audio frames decoded before a seek's place (see Mpg123Source::open).
+constexpr long SeekPreFrames = 16;
 
 // Interleaved float frames at the file's own rate and channel count.
 class Source {
@@ -33,6 +35,9 @@ class Source {
     virtual ~Source() = default;
     // Frames read, 0 at the end, -1 on a read error.
     virtual long read(float* out, long frames) = 0;
+    // Moves to `frame` (at the file's rate) for the next read. False when the file cannot go
+    // there, which for a frame past its end means there is nothing more to read.
+    virtual bool seek(int64_t frame) = 0;
     int rate = 0;
     int channels = 0;
 };
@@ -54,6 +59,7 @@ class SndfileSource : public Source {
         }
         return sf_error(file_) == SF_ERR_NO_ERROR ? 0 : -1;
     }
+    bool seek(int64_t frame) override { return sf_seek(file_, sf_count_t(frame), SEEK_SET) >= 0; }
 
   private:
     SNDFILE* file_;
@@ -90,6 +96,10 @@ class Mpg123Source : public Source {
         mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_FLOAT,
                      0.0);
         mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0.0);
+        // After a seek, frames decoded ahead of the place and thrown away: a frame's data may
+        // begin up to 511 bytes back in earlier frames, several of them at low bit rates, and
+        // its first samples overlap the frame before. 16 gives the same samples as reading there.
+        mpg123_param(handle_, MPG123_PREFRAMES, SeekPreFrames, 0.0);
         if (mpg123_open_fd(handle_, fd_) != MPG123_OK) {
             return SoundErrFileRead;
         }
@@ -137,6 +147,10 @@ class Mpg123Source : public Source {
             }
         }
     }
+
+    // Sample-exact with the gapless flag and the frames decoded ahead: libmpg123 scans the frame
+    // headers up to the place. A frame past the end is accepted and the next read finds the end.
+    bool seek(int64_t frame) override { return mpg123_seek(handle_, off_t(frame), SEEK_SET) >= 0; }
 
   private:
     int fd_;
@@ -320,6 +334,27 @@ long SoundFile::read(float* out, long maxFrames) {
         return -1;
     }
     return got;
+}
+
+bool SoundFile::seek(long frame) {
+    Impl& d = *impl_;
+    if (frame < 0) {
+        return false;
+    }
+    // The file frame that the output frame comes from, rounded down.
+    const int64_t sourceFrame = int64_t(frame) * d.source->rate / d.outputRate;
+    SDL_AudioStreamClear(d.converter);
+    d.error = 0;
+    d.silenceChunks = 0;
+    d.inputFrames = sourceFrame;
+    d.outputFrames = frame;
+    d.sourceEnded = false;
+    if (!d.source->seek(sourceFrame)) {
+        // Past the end (libsndfile refuses to go there): nothing more comes.
+        d.sourceEnded = true;
+        d.outputTotal = frame;
+    }
+    return true;
 }
 
 int SoundFile::error() const {

@@ -26,6 +26,10 @@ class SoundFile {
     // delivered, -1 on a read error (error() then says which). The file is read until the decoder
     // itself runs dry; a length that a header announces is never trusted.
     long read(float* out, long maxFrames);
+    // Moves to output frame `frame` (at the output rate, from the start of the sound) for the next
+    // read, forgetting what the converter held and any earlier read error. A frame at or past the
+    // end leaves nothing more to read. False only for a negative frame.
+    bool seek(long frame);
     int error() const;
 
     int sourceRate() const;

@@ -34,12 +34,20 @@ int FSOUND_Stream_GetOpenState(FSOUND_STREAM* stream);
 // Starts the stream at once on `channel`, or on a free one for FSOUND_FREE. Returns the
 // channel, or -1 (error SoundErrChannelAlloc) when none is free.
 int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream);
+// Sets where a ready stream plays from, in milliseconds from the start of its sound: before
+// Stream_Play, where it will start; while it plays, where it goes on, at once (nothing more from
+// the old place is heard). At or past the end of the sound the stream ends as if it had played
+// to its end, and gives its channel back. Returns non-zero on success; 0 with SoundErrInvalidParam
+// for a null stream or a negative time, SoundErrPlay for a stream that is not ready or has ended.
+// The show never calls it; a host that seeks does.
+signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms);
 
 // What the show started, in order: the file name and the show clock when it started.
 struct StartedStream {
     std::string fileName;
     uint32_t clockMs;
     int channel;
+    uint32_t positionMs = 0; // where in the sound it started (FSOUND_Stream_SetTime before play)
 };
 std::vector<StartedStream> soundLayerStartedStreams();
 void soundLayerClearStartedStreams();

@@ -75,9 +75,9 @@ void markSoundLayerInitialised(int mixRate, int maxChannels) {
     settings.maxChannels = maxChannels;
 }
 
-void recordStartedStream(const char* fileName, uint32_t clockMs, int channel) {
+void recordStartedStream(const char* fileName, uint32_t clockMs, int channel, uint32_t positionMs) {
     std::lock_guard<std::mutex> lock(recordMutex);
-    startedStreams.push_back(StartedStream{fileName, clockMs, channel});
+    startedStreams.push_back(StartedStream{fileName, clockMs, channel, positionMs});
 }
 
 std::vector<StartedStream> soundLayerStartedStreams() {

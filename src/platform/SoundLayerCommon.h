@@ -10,7 +10,9 @@ constexpr float SoundLayerVersion = 3.71f;
 void setLastSoundError(int code);
 // Marks the layer initialised with its mixing rate and channel count.
 void markSoundLayerInitialised(int mixRate, int maxChannels);
-// Appends to the started-streams record; `clockMs` is the show clock at the start.
-void recordStartedStream(const char* fileName, uint32_t clockMs, int channel);
+// Appends to the started-streams record; `clockMs` is the show clock at the start, `positionMs`
+// where in the sound it started.
+void recordStartedStream(const char* fileName, uint32_t clockMs, int channel,
+                         uint32_t positionMs = 0);
 // Back to the state at process start.
 void resetSoundLayerCommon();

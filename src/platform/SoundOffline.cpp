@@ -2,7 +2,8 @@
 // as the live layer, so a missing or broken file fails in the same way and with the same code;
 // playing takes a channel for as long as the sound lasts on the show clock (a virtual clock under
 // the capture tool) and records which file started when. It needs no FSOUND_Init: without one it
-// mixes at 44100 Hz on four channels.
+// mixes at 44100 Hz on four channels. A play position moves the stream's place on the clock, so a
+// channel is busy until the rest of the sound from that position has played.
 #include "platform/ShowClock.h"
 #include "platform/SoundFile.h"
 #include "platform/SoundLayer.h"
@@ -17,7 +18,10 @@ struct FSOUND_STREAM {
     int openState = SoundOpenFailed;
     long frames = 0; // at the mixing rate
     bool played = false;
-    uint32_t startMs = 0;  // show clock at Stream_Play
+    uint32_t positionMs = 0; // where in the sound it starts (FSOUND_Stream_SetTime before play)
+    // Show clock at which the sound's start is (or would have been) played: the clock at
+    // Stream_Play less the position, modulo 2^32.
+    uint32_t startMs = 0;
     uint32_t lengthMs = 0; // rounded up, so a channel is never handed back early
 };
 
@@ -128,9 +132,32 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
     }
     channels[size_t(chosen)] = stream;
     stream->played = true;
-    stream->startMs = now;
-    recordStartedStream(stream->fileName.c_str(), now, chosen);
+    stream->startMs = now - stream->positionMs;
+    recordStartedStream(stream->fileName.c_str(), now, chosen, stream->positionMs);
     return chosen;
+}
+
+signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms) {
+    if (!stream || ms < 0) {
+        setLastSoundError(SoundErrInvalidParam);
+        return 0;
+    }
+    if (stream->openState != SoundReady) {
+        setLastSoundError(SoundErrPlay);
+        return 0;
+    }
+    if (!stream->played) {
+        stream->positionMs = uint32_t(ms);
+        return 1;
+    }
+    const uint32_t now = readShowClock();
+    if (now - stream->startMs >= stream->lengthMs) {
+        // Played to its end: its channel is free for another stream already.
+        setLastSoundError(SoundErrPlay);
+        return 0;
+    }
+    stream->startMs = now - uint32_t(ms);
+    return 1;
 }
 
 void soundLayerShutdown() {

@@ -1,7 +1,9 @@
 // The live sound layer over SDL2 audio. Each stream has a worker thread that opens the file,
 // decodes it a chunk at a time and keeps a ring of decoded frames topped up; the device callback
 // only mixes from those rings, with atomics as its only contact with the workers: it never reads
-// a file, never decodes and never waits.
+// a file, never decodes and never waits. A new play position (FSOUND_Stream_SetTime) is a request
+// that the worker answers by seeking the file; the callback drops what the ring held before it and
+// keeps the stream silent until the sound from the new place is there.
 #include "platform/ShowClock.h"
 #include "platform/SoundFile.h"
 #include "platform/SoundLayer.h"
@@ -64,7 +66,15 @@ class FrameRing {
         written_.store(position + frames, std::memory_order_release);
     }
 
-    // Consumer side.
+    // Producer side: the position after the last frame written.
+    uint64_t writtenPosition() const { return written_.load(std::memory_order_relaxed); }
+
+    // Consumer side: drops every frame before `position` that has not been mixed yet.
+    void skipTo(uint64_t position) {
+        if (read_.load(std::memory_order_relaxed) < position) {
+            read_.store(position, std::memory_order_release);
+        }
+    }
     size_t readable() const {
         return size_t(written_.load(std::memory_order_acquire) -
                       read_.load(std::memory_order_relaxed));
@@ -81,6 +91,9 @@ class FrameRing {
         read_.store(position + count, std::memory_order_release);
         return count;
     }
+
+    // Frees the samples once neither side will touch the ring again.
+    void release() { samples_.reset(); }
 
   private:
     static void addSamples(float* mix, const float* from, size_t count) {
@@ -100,15 +113,32 @@ class FrameRing {
 struct FSOUND_STREAM {
     FSOUND_STREAM(const char* name, size_t queueFrames) : fileName(name), ring(queueFrames) {}
 
+    // Bit 0 of `control`: the stream has ended. The bits above count play position requests, the
+    // opening itself being request 0. One atomic for both, so that a request and the end cannot
+    // both win: a stream that has ended takes no request, and one with a request unanswered does
+    // not end.
+    static constexpr uint64_t Ended = 1;
+    static constexpr uint64_t OneRequest = 2;
+
     const std::string fileName;
     // Failed states carry `error`, which is written before the state.
     std::atomic<int> openState{SoundOpening};
     int error = 0;
     FrameRing ring;
-    // Set by the worker after its last write to the ring.
-    std::atomic<bool> decodeDone{false};
+    std::atomic<uint64_t> control{0};
+    // Milliseconds from the start of the sound of the latest request; written before the request
+    // is counted.
+    std::atomic<uint32_t> requestedMs{0};
+    // The worker's answer to request n: it drops the ring's frames before `restartAt`, writes the
+    // first frames from the new place, then sets `answered` to n.
+    std::atomic<uint64_t> restartAt{0};
+    std::atomic<uint32_t> answered{0};
+    // The latest request whose sound the worker has written to its end, stored after its last
+    // write; -1 until there is one.
+    std::atomic<int64_t> decodedFor{-1};
     // Set by the callback when it has mixed the last frame and freed the channel.
     std::atomic<bool> ended{false};
+    std::atomic<bool> workerDone{false};
     std::atomic<int64_t> firstFrame{-1};
     std::atomic<int64_t> firstMixNs{-1};
     bool played = false; // on the thread that drives the layer
@@ -179,6 +209,14 @@ class FrameSource {
         return count;
     }
     int error() const { return predecoded_ ? whole_.error : file_->error(); }
+    // Moves to mixing-rate frame `frame`; past the end nothing more is read.
+    void seek(long frame) {
+        if (!predecoded_) {
+            file_->seek(frame);
+            return;
+        }
+        position_ = std::min(frame, whole_.frames());
+    }
 
   private:
     bool predecoded_ = false;
@@ -198,29 +236,64 @@ void runWorker(FSOUND_STREAM* stream, int rate, bool predecode) {
     int error = source.open(stream->fileName, rate, predecode);
     if (error != 0) {
         failStream(*stream, error);
+        stream->workerDone.store(true, std::memory_order_release);
         return;
     }
     std::vector<float> chunk(size_t(DecodeChunkFrames) * SoundMixChannels);
     long count = source.read(chunk.data(), DecodeChunkFrames);
     if (count < 0) {
         failStream(*stream, source.error());
+        stream->workerDone.store(true, std::memory_order_release);
         return;
     }
     stream->ring.write(chunk.data(), size_t(count));
     // Ready once the first buffer is decoded, so that playing can start at once.
     stream->openState.store(SoundReady, std::memory_order_release);
-    // A read error after the first buffer ends the sound there.
-    while (count > 0 && !layer.stopping.load()) {
-        if (stream->ring.writable() < size_t(DecodeChunkFrames)) {
+    uint32_t answered = 0;
+    // Whether the answered request's first frames are in the ring (or its sound has none).
+    bool restarted = true;
+    bool decoded = count == 0;
+    if (decoded) {
+        stream->decodedFor.store(0, std::memory_order_release);
+    }
+    // Until the stream has ended the worker stays, to answer a new play position. A read error
+    // after the first buffer ends the sound there.
+    while (!layer.stopping.load()) {
+        const uint64_t control = stream->control.load(std::memory_order_acquire);
+        if (control & FSOUND_STREAM::Ended) {
+            break;
+        }
+        const uint32_t request = uint32_t(control / FSOUND_STREAM::OneRequest);
+        if (request != answered) {
+            const uint32_t ms = stream->requestedMs.load(std::memory_order_acquire);
+            source.seek(long(int64_t(ms) * rate / 1000));
+            // Everything written so far is from the old place; the callback drops it, which also
+            // makes room in a full ring (one not yet playing waits for its first period).
+            stream->restartAt.store(stream->ring.writtenPosition(), std::memory_order_release);
+            answered = request;
+            restarted = false;
+            decoded = false;
+            continue;
+        }
+        if (decoded || stream->ring.writable() < size_t(DecodeChunkFrames)) {
             nap();
             continue;
         }
         count = source.read(chunk.data(), DecodeChunkFrames);
         if (count > 0) {
             stream->ring.write(chunk.data(), size_t(count));
+        } else {
+            decoded = true;
+        }
+        if (!restarted) {
+            restarted = true;
+            stream->answered.store(answered, std::memory_order_release);
+        }
+        if (decoded) {
+            stream->decodedFor.store(answered, std::memory_order_release);
         }
     }
-    stream->decodeDone.store(true, std::memory_order_release);
+    stream->workerDone.store(true, std::memory_order_release);
 }
 
 void noteCallbackTime(int64_t elapsedNs) {
@@ -257,6 +330,15 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
             if (!stream) {
                 continue;
             }
+            uint64_t control = stream->control.load(std::memory_order_acquire);
+            const uint32_t request = uint32_t(control / FSOUND_STREAM::OneRequest);
+            // The answer first: the restart position read after it is the one for that answer.
+            const bool answered = stream->answered.load(std::memory_order_acquire) == request;
+            stream->ring.skipTo(stream->restartAt.load(std::memory_order_acquire));
+            if (!answered) {
+                // Silent while the worker prepares the sound from its new place.
+                continue;
+            }
             size_t mixed = stream->ring.mixInto(mix, block);
             if (mixed > 0 && stream->firstFrame.load(std::memory_order_relaxed) < 0) {
                 stream->firstMixNs.store(startNs, std::memory_order_relaxed);
@@ -265,13 +347,17 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
             if (mixed == block) {
                 continue;
             }
-            // Done is set after the worker's last write, so once it reads true an empty ring
-            // means the whole sound has been mixed.
-            if (stream->decodeDone.load(std::memory_order_acquire) &&
+            // decodedFor is set after the worker's last write, so once it names the current request
+            // an empty ring means the whole sound has been mixed. The end is taken only if no new
+            // request came meanwhile.
+            if (stream->decodedFor.load(std::memory_order_acquire) == int64_t(request) &&
                 stream->ring.readable() == 0) {
-                FSOUND_STREAM* expected = stream;
-                slot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-                stream->ended.store(true, std::memory_order_release);
+                if (stream->control.compare_exchange_strong(control, control | FSOUND_STREAM::Ended,
+                                                            std::memory_order_acq_rel)) {
+                    FSOUND_STREAM* expected = stream;
+                    slot.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+                    stream->ended.store(true, std::memory_order_release);
+                }
             } else {
                 layer.underruns.fetch_add(1, std::memory_order_relaxed);
             }
@@ -289,6 +375,19 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
 
 void shutdownAtExit() {
     soundLayerShutdown();
+}
+
+// Joins the workers of streams that have ended and frees their rings: a host that starts sounds
+// again and again (a preview that seeks) keeps only the small records, which its handles still
+// name. On the thread that drives the layer.
+void reapEndedStreams() {
+    for (auto& stream : layer.streams) {
+        if (stream->ended.load(std::memory_order_acquire) &&
+            stream->workerDone.load(std::memory_order_acquire) && stream->worker.joinable()) {
+            stream->worker.join();
+            stream->ring.release();
+        }
+    }
 }
 
 } // namespace
@@ -359,6 +458,7 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* name, unsigned int mode, int offse
         setLastSoundError(SoundErrInvalidParam);
         return nullptr;
     }
+    reapEndedStreams();
     FSOUND_STREAM* stream = nullptr;
     try {
         layer.streams.reserve(layer.streams.size() + 1);
@@ -422,12 +522,35 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
         if (layer.channels[c].compare_exchange_strong(expected, stream,
                                                       std::memory_order_acq_rel)) {
             stream->played = true;
-            recordStartedStream(stream->fileName.c_str(), readShowClock(), c);
+            const bool placed = stream->control.load(std::memory_order_acquire) != 0;
+            recordStartedStream(stream->fileName.c_str(), readShowClock(), c,
+                                placed ? stream->requestedMs.load() : 0);
             return c;
         }
     }
     setLastSoundError(SoundErrChannelAlloc);
     return -1;
+}
+
+signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms) {
+    if (!stream || ms < 0) {
+        setLastSoundError(SoundErrInvalidParam);
+        return 0;
+    }
+    if (stream->openState.load(std::memory_order_acquire) != SoundReady) {
+        setLastSoundError(SoundErrPlay);
+        return 0;
+    }
+    stream->requestedMs.store(uint32_t(ms), std::memory_order_release);
+    uint64_t control = stream->control.load(std::memory_order_acquire);
+    do {
+        if (control & FSOUND_STREAM::Ended) {
+            setLastSoundError(SoundErrPlay);
+            return 0;
+        }
+    } while (!stream->control.compare_exchange_weak(control, control + FSOUND_STREAM::OneRequest,
+                                                    std::memory_order_acq_rel));
+    return 1;
 }
 
 void soundLayerShutdown() {

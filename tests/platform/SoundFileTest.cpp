@@ -160,3 +160,79 @@ TEST_F(SoundFileTest, DecodesToAnotherMixRate) {
 }
 
 } // namespace
+
+// Seeking: what comes after a seek to frame f is what a whole decode holds from f on, exactly
+// for files at the mixing rate (MP3 included: libmpg123 seeks sample for sample), and past the
+// end nothing comes.
+struct SeekCase {
+    const char* file;
+    long frame;
+};
+
+TEST_F(SoundFileTest, SeekGivesTheSoundFromThatFrameOn) {
+    std::vector<int16_t> ramp;
+    for (int f = 0; f < 20000; ++f) {
+        ramp.push_back(int16_t(f - 10000));
+        ramp.push_back(int16_t(10000 - f));
+    }
+    writeWav16(file("seek-ramp.wav"), 44100, 2, ramp);
+    const SeekCase cases[] = {
+        {"seek-ramp.wav", 0},     {"seek-ramp.wav", 1},     {"seek-ramp.wav", 12345},
+        {"seek-ramp.wav", 19999}, {"data/fast.mp3", 44100}, {"data/fast.mp3", 88199},
+        {"data/soap.wav", 6000},
+    };
+    for (const SeekCase& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.frame));
+        const std::vector<float> whole = decodeSoundFile(file(c.file)).samples;
+        int error = 0;
+        std::unique_ptr<SoundFile> sound = SoundFile::open(file(c.file), error);
+        ASSERT_TRUE(sound);
+        // Some sound read first, so the seek has to forget where the decoder was.
+        std::vector<float> buffer(4096 * 2);
+        ASSERT_GT(sound->read(buffer.data(), 4096), 0);
+        ASSERT_TRUE(sound->seek(c.frame));
+        std::vector<float> rest;
+        long n = 0;
+        while ((n = sound->read(buffer.data(), 4096)) > 0) {
+            rest.insert(rest.end(), buffer.begin(), buffer.begin() + n * 2);
+        }
+        EXPECT_EQ(n, 0);
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole.begin() + c.frame * 2, whole.end()));
+        EXPECT_EQ(rest.size(), whole.size() - size_t(c.frame) * 2);
+    }
+}
+
+TEST_F(SoundFileTest, SeekToAnotherRateLandsAtTheSameTime) {
+    // 22050 Hz mono: frame f of the output is file frame f / 2, and the pitch holds.
+    DecodedSound whole = decodeSoundFile(file("data/intro.wav"));
+    int error = 0;
+    std::unique_ptr<SoundFile> sound = SoundFile::open(file("data/intro.wav"), error);
+    ASSERT_TRUE(sound);
+    ASSERT_TRUE(sound->seek(6000));
+    std::vector<float> rest(whole.samples.size());
+    long got = 0;
+    long n = 0;
+    while ((n = sound->read(rest.data() + got * 2, 1024)) > 0) {
+        got += n;
+    }
+    EXPECT_NEAR(double(got), double(whole.frames() - 6000), 2.0);
+    EXPECT_NEAR(measureFrequency(rest, 200, got - 400, 44100), 440.0, 440.0 * 0.005);
+}
+
+TEST_F(SoundFileTest, SeekAtOrPastTheEndLeavesNothingAndBackComesTheSoundAgain) {
+    for (const char* name : {"data/soap.wav", "data/fast.mp3", "data/intro.wav"}) {
+        SCOPED_TRACE(name);
+        const long frames = decodeSoundFile(file(name)).frames();
+        int error = 0;
+        std::unique_ptr<SoundFile> sound = SoundFile::open(file(name), error);
+        ASSERT_TRUE(sound);
+        std::vector<float> buffer(1024 * 2);
+        for (long at : {frames, frames + 1, frames * 10}) {
+            ASSERT_TRUE(sound->seek(at));
+            EXPECT_EQ(sound->read(buffer.data(), 1024), 0) << at;
+        }
+        ASSERT_TRUE(sound->seek(frames - 100));
+        EXPECT_NEAR(double(sound->read(buffer.data(), 1024)), 100.0, 2.0);
+        EXPECT_FALSE(sound->seek(-1));
+    }
+}

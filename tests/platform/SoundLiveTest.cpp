@@ -373,3 +373,129 @@ TEST_F(LiveSoundTest, InitWithoutADeviceFailsWithCode3) {
 }
 
 } // namespace
+
+// Play positions. Each frame of the file says which frame it is (left and right together), so
+// the output shows which stretches of the file were heard, in order.
+std::vector<int16_t> numberedFrames(long frames) {
+    std::vector<int16_t> samples;
+    for (long f = 0; f < frames; ++f) {
+        samples.push_back(int16_t(1 + f % 32000));
+        samples.push_back(int16_t(1 + f / 32000));
+    }
+    return samples;
+}
+
+struct Stretch {
+    long first; // file frame
+    long frames;
+};
+
+// The stretches of consecutive file frames among the output's sounding frames; silence between
+// two frames does not break a stretch, a jump does.
+std::vector<Stretch> heardStretches(const std::vector<int16_t>& out) {
+    std::vector<Stretch> stretches;
+    for (size_t i = 0; i + 1 < out.size(); i += 2) {
+        if (out[i] == 0 && out[i + 1] == 0) {
+            continue;
+        }
+        const long frame = long(out[i] - 1) + long(out[i + 1] - 1) * 32000;
+        if (!stretches.empty() && stretches.back().first + stretches.back().frames == frame) {
+            stretches.back().frames += 1;
+        } else {
+            stretches.push_back(Stretch{frame, 1});
+        }
+    }
+    return stretches;
+}
+
+std::string describe(const std::vector<Stretch>& stretches) {
+    std::string text;
+    for (const Stretch& s : stretches) {
+        text += "[" + std::to_string(s.first) + " +" + std::to_string(s.frames) + "] ";
+    }
+    return text;
+}
+
+TEST_F(LiveSoundTest, PositionSetBeforePlayStartsTheSoundThere) {
+    writeWav16(file("numbered.wav"), Rate, 2, numberedFrames(Rate));
+    initDisk();
+    FSOUND_STREAM* stream = openReady(file("numbered.wav"));
+    ASSERT_TRUE(FSOUND_Stream_SetTime(stream, 500));
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    EXPECT_EQ(soundLayerStartedStreams().at(0).positionMs, 500u);
+    waitEnded(stream);
+    std::vector<Stretch> heard = heardStretches(output());
+    ASSERT_EQ(heard.size(), 1u) << describe(heard);
+    EXPECT_EQ(heard[0].first, Rate / 2);
+    EXPECT_EQ(heard[0].frames, Rate / 2);
+}
+
+TEST_F(LiveSoundTest, PositionSetWhilePlayingGoesOnFromThereWithNothingOfTheOldPlace) {
+    const long frames = Rate * 3 / 2;
+    writeWav16(file("numbered.wav"), Rate, 2, numberedFrames(frames));
+    // Back, then forward, each after some of the sound has been heard.
+    for (int target : {200, 1000}) {
+        SCOPED_TRACE(target);
+        initDisk();
+        FSOUND_STREAM* stream = openReady(file("numbered.wav"));
+        ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+        ASSERT_TRUE(waitFor([&] {
+            int64_t start = soundMixerStreamFirstFrame(stream);
+            return start >= 0 && soundMixerFramesMixed() >= start + Rate * 4 / 10;
+        }));
+        ASSERT_TRUE(FSOUND_Stream_SetTime(stream, target));
+        waitEnded(stream);
+        std::vector<Stretch> heard = heardStretches(output());
+        ASSERT_EQ(heard.size(), 2u) << describe(heard);
+        EXPECT_EQ(heard[0].first, 0);
+        EXPECT_GE(heard[0].frames, Rate * 4 / 10);
+        const long from = long(target) * Rate / 1000;
+        EXPECT_EQ(heard[1].first, from);
+        EXPECT_EQ(heard[1].frames, frames - from);
+    }
+}
+
+TEST_F(LiveSoundTest, PositionAtTheEndEndsTheStreamAndFreesItsChannel) {
+    writeWav16(file("numbered.wav"), Rate, 2, numberedFrames(Rate));
+    initDisk();
+    FSOUND_STREAM* stream = openReady(file("numbered.wav"));
+    FSOUND_STREAM* next = openReady(packFile("data/intro.wav"));
+    ASSERT_EQ(FSOUND_Stream_Play(3, stream), 3);
+    ASSERT_TRUE(waitFor([&] { return soundMixerStreamFirstFrame(stream) >= 0; }));
+    ASSERT_TRUE(FSOUND_Stream_SetTime(stream, 1000));
+    waitEnded(stream);
+    EXPECT_EQ(FSOUND_Stream_Play(3, next), 3);
+    EXPECT_FALSE(FSOUND_Stream_SetTime(stream, 0)) << "an ended stream stays ended";
+    EXPECT_EQ(FSOUND_GetError(), SoundErrPlay);
+    std::vector<Stretch> heard = heardStretches(output());
+    ASSERT_GE(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, 0);
+    EXPECT_LT(heard[0].frames, Rate / 2) << "cut off, not played out";
+}
+
+TEST_F(LiveSoundTest, PositionRefusesWhatCannotTakeIt) {
+    initDisk();
+    EXPECT_FALSE(FSOUND_Stream_SetTime(nullptr, 0));
+    EXPECT_EQ(FSOUND_GetError(), SoundErrInvalidParam);
+    FSOUND_STREAM* cue = openReady(packFile("data/intro.wav"));
+    EXPECT_FALSE(FSOUND_Stream_SetTime(cue, -5));
+    EXPECT_EQ(FSOUND_GetError(), SoundErrInvalidParam);
+    FSOUND_STREAM* missing =
+        FSOUND_Stream_Open(packFile("none.wav").c_str(), FSOUND_NONBLOCKING, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return FSOUND_Stream_GetOpenState(missing) != -2; }));
+    EXPECT_FALSE(FSOUND_Stream_SetTime(missing, 0));
+    EXPECT_EQ(FSOUND_GetError(), SoundErrPlay);
+}
+
+TEST_F(LiveSoundTest, StreamsStartedAgainAndAgainLeaveNoWorkersBehind) {
+    // What a preview does on every resume: open, place, play, and later end by placing at the end.
+    initDisk();
+    for (int round = 0; round < 20; ++round) {
+        FSOUND_STREAM* stream = openReady(packFile("data/fast.mp3"));
+        ASSERT_TRUE(FSOUND_Stream_SetTime(stream, 300));
+        ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0) << "round " << round;
+        ASSERT_TRUE(FSOUND_Stream_SetTime(stream, 100000));
+        waitEnded(stream);
+    }
+    EXPECT_EQ(soundLayerStartedStreams().size(), 20u);
+}

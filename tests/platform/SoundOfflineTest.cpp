@@ -145,3 +145,44 @@ TEST_F(OfflineSoundTest, PlaysWithoutInit) {
 }
 
 } // namespace
+
+// A play position moves the stream on the clock: set before play it is recorded and shortens the
+// time the channel is held; set while playing it moves the end; at or past the end the channel is
+// free at once; an ended stream takes no position.
+TEST_F(OfflineSoundTest, PlayPositionMovesTheStreamOnTheClock) {
+    ASSERT_TRUE(FSOUND_Init(44100, 1, 0));
+    // The music lasts 2000 ms.
+    FSOUND_STREAM* music = open("data/fast.mp3");
+    FSOUND_STREAM* cue = open("data/intro.wav");
+    virtualClock = 5000;
+    ASSERT_TRUE(FSOUND_Stream_SetTime(music, 1500));
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, music), 0);
+    ASSERT_EQ(soundLayerStartedStreams().size(), 1u);
+    EXPECT_EQ(soundLayerStartedStreams()[0].clockMs, 5000u);
+    EXPECT_EQ(soundLayerStartedStreams()[0].positionMs, 1500u);
+    virtualClock = 5499;
+    EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, cue), -1) << "500 ms were left";
+
+    // Back to 100 ms: 1900 ms to go from 5499.
+    ASSERT_TRUE(FSOUND_Stream_SetTime(music, 100));
+    virtualClock = 7398;
+    EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, cue), -1);
+    // Past the end: the channel is free at once, and the ended stream takes no more positions.
+    ASSERT_TRUE(FSOUND_Stream_SetTime(music, 2000));
+    EXPECT_FALSE(FSOUND_Stream_SetTime(music, 0));
+    EXPECT_EQ(FSOUND_GetError(), SoundErrPlay);
+    EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, cue), 0);
+}
+
+TEST_F(OfflineSoundTest, PlayPositionRefusesWhatCannotTakeIt) {
+    ASSERT_TRUE(FSOUND_Init(44100, 4, 0));
+    EXPECT_FALSE(FSOUND_Stream_SetTime(nullptr, 0));
+    EXPECT_EQ(FSOUND_GetError(), SoundErrInvalidParam);
+    FSOUND_STREAM* cue = open("data/intro.wav");
+    EXPECT_FALSE(FSOUND_Stream_SetTime(cue, -1));
+    EXPECT_EQ(FSOUND_GetError(), SoundErrInvalidParam);
+    FSOUND_STREAM* missing =
+        FSOUND_Stream_Open(pack_->file("data/none.wav").c_str(), FSOUND_NONBLOCKING, 0, 0);
+    EXPECT_FALSE(FSOUND_Stream_SetTime(missing, 0));
+    EXPECT_EQ(FSOUND_GetError(), SoundErrPlay);
+}
