@@ -168,3 +168,38 @@ TEST_F(AudioTest, PlayStreamStartsEachStreamOnTheNextFreeChannel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AudioTest, DivertedStreamsReachTheDiversionAndNotTheLayer) {
+    testsupport::ScopedChdir inPack(pack_->path());
+    initSound();
+    // What an earlier test left there is gone with its layer.
+    currentStream = nullptr;
+    std::vector<std::string> diverted;
+    setStreamDiversion([&diverted](const char* name) { diverted.push_back(name); });
+    // A missing file too: nothing is opened, so nothing fails.
+    playStream("data/intro.wav");
+    playStream("data/missing.mp3");
+    EXPECT_EQ(currentStream, nullptr);
+    EXPECT_TRUE(soundLayerStartedStreams().empty());
+    EXPECT_EQ(diverted, (std::vector<std::string>{"data/intro.wav", "data/missing.mp3"}));
+
+    setStreamDiversion(nullptr);
+    playStream("data/soap.wav");
+    EXPECT_NE(currentStream, nullptr);
+    ASSERT_EQ(soundLayerStartedStreams().size(), 1u);
+    EXPECT_EQ(soundLayerStartedStreams()[0].fileName, "data/soap.wav");
+    EXPECT_EQ(diverted.size(), 2u);
+}
+
+TEST_F(AudioTest, OpeningTheDeviceAloneReportsAFailureWithoutEndingTheProcess) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(openSoundDevice());
+    EXPECT_EQ(FSOUND_GetError(), SoundErrInit);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_TRUE(openSoundDevice());
+    EXPECT_EQ(soundLayerSettings().maxChannels, 4);
+}
+
+} // namespace
