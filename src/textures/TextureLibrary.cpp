@@ -26,6 +26,16 @@ uint32_t uploadTexture(std::string f) {
     // Making the record generates and binds a texture name of its own, which is not used here.
     TextureImage* image = loadTGA(f);
     glBindTexture(GL_TEXTURE_2D, name);
+    specifyBoundTexture(image->bitsPerPixel, image->width, image->height, image->format,
+                        image->pixels);
+    // OpenGL has its own copy now; the show keeps no CPU copy of its pictures. This deletes only
+    // the record's own texture name, never `name`.
+    delete image;
+    return name;
+}
+
+void specifyBoundTexture(uint32_t bitsPerPixel, uint32_t width, uint32_t height, uint32_t format,
+                         const uint8_t* pixels) {
     // Rows are tightly packed whatever the width (a 5-pixel 24-bit row is 15 bytes).
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -34,12 +44,8 @@ uint32_t uploadTexture(std::string f) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     // Belongs to the texture unit: every later quad is the texture times the current colour.
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(GL_MODULATE));
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(image->bitsPerPixel / 8), GLsizei(image->width),
-                 GLsizei(image->height), 0, image->format, GL_UNSIGNED_BYTE, image->pixels);
-    // OpenGL has its own copy now; the show keeps no CPU copy of its pictures. This deletes only
-    // the record's own texture name, never `name`.
-    delete image;
-    return name;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(bitsPerPixel / 8), GLsizei(width), GLsizei(height), 0,
+                 format, GL_UNSIGNED_BYTE, pixels);
 }
 
 void loadCatalogueTextures() {

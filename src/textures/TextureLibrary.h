@@ -17,5 +17,10 @@ extern uint32_t textureSlots[TextureSlotCount];
 // bound to GL_TEXTURE_2D. Needs a current context. Any failure is a fatal report.
 uint32_t loadTexture(std::string f);
 uint32_t uploadTexture(std::string f);
+// The upload's settings and pixels for the texture bound to GL_TEXTURE_2D: linear filtering,
+// repeat wrapping, unpack alignment 1, GL_MODULATE; rows in file order, `format` GL_RGB or
+// GL_RGBA. Shared by every path that puts a picture into a texture.
+void specifyBoundTexture(uint32_t bitsPerPixel, uint32_t width, uint32_t height, uint32_t format,
+                         const uint8_t* pixels);
 // Loads slots 0 to 22 in order.
 void loadCatalogueTextures();

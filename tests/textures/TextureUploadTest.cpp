@@ -2,6 +2,7 @@
 // the state each upload leaves, and the catalogue.
 #include "textures/TGALoader.h"
 #include "textures/TextureLibrary.h"
+#include "textures/TextureReload.h"
 
 #include "TestPack.h"
 #include "TestSupport.h"
@@ -174,6 +175,59 @@ TEST_F(Upload, CatalogueFillsEverySlotWithItsPicture) {
     }
     EXPECT_EQ(names.size(), size_t(TextureSlotCount));
     EXPECT_EQ(TextureCatalogue[22], "data/Image9.tga");
+}
+
+// Reloading into a texture that exists: a good file replaces the picture in the same texture
+// object, with the state a first load leaves; a bad one changes nothing and says why.
+TEST_F(Upload, ReloadReplacesThePictureInTheSameTexture) {
+    const Bytes first = mixedPicture(4, 4, 24);
+    const std::string path = write(makeTga(4, 4, 24, 2, first));
+    const GLuint name = loadTexture(path);
+    // Another size and depth, run-length coded.
+    const Bytes second = mixedPicture(6, 2, 32);
+    testsupport::writeBytes(path, makeTga(6, 2, 32, 10, second));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    ASSERT_EQ(reloadTexture(name, path), tga::Failure::None);
+    EXPECT_EQ(GLuint(integer(GL_TEXTURE_BINDING_2D)), name);
+    EXPECT_EQ(integer(GL_UNPACK_ALIGNMENT), 1);
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODULATE);
+    EXPECT_EQ(texParameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(levelParameter(GL_TEXTURE_WIDTH), 6);
+    EXPECT_EQ(textureBytes(6, 2, GL_RGBA), second);
+}
+
+TEST_F(Upload, ReloadOfABadFileKeepsTheOldPictureAndGivesTheReason) {
+    const Bytes picture = mixedPicture(4, 4, 24);
+    const Bytes good = makeTga(4, 4, 24, 2, picture);
+    struct Case {
+        const char* label;
+        Bytes bytes; // empty: the file is removed
+        tga::Failure failure;
+    };
+    const Case cases[] = {
+        {"one byte short", cut(good, 1), tga::Failure::ImageData},
+        {"16 bits", with(good, 16, 16), tga::Failure::Info},
+        {"missing", {}, tga::Failure::Open},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = write(good);
+        const GLuint name = loadTexture(path);
+        if (c.bytes.empty()) {
+            std::remove(path.c_str());
+        } else {
+            testsupport::writeBytes(path, c.bytes);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(reloadTexture(name, path), c.failure);
+        EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0) << "no GL call for a bad file";
+        glBindTexture(GL_TEXTURE_2D, name);
+        EXPECT_EQ(textureBytes(4, 4, GL_RGB), picture);
+    }
 }
 
 } // namespace
