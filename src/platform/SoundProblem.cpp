@@ -2,6 +2,8 @@
 
 #include "platform/SoundErrors.h"
 
+#include <cstdio>
+
 const char* soundFileProblem(int code) {
     switch (code) {
     case SoundErrFileNotFound:
@@ -19,4 +21,11 @@ const char* soundFileProblem(int code) {
 
 std::string describeBadSound(const std::string& name, int code) {
     return name + ": " + soundFileProblem(code) + " (sound error " + std::to_string(code) + ")";
+}
+
+std::string describeBadSound(const std::string& name, int code, double seconds) {
+    char after[64];
+    std::snprintf(after, sizeof after, " after %.1f s", seconds);
+    return name + ": " + soundFileProblem(code) + after + " (sound error " + std::to_string(code) +
+           ")";
 }

@@ -8,5 +8,8 @@
 // "cannot be opened" for any other code.
 const char* soundFileProblem(int code);
 
-// One line without a newline: "<name>: <problem> (sound error <code>)".
+// One line without a newline: "<name>: <problem> (sound error <code>)" for a file that does not
+// open, "<name>: <problem> after <s> s (sound error <code>)" for one that fails `seconds` into
+// its sound (one decimal).
 std::string describeBadSound(const std::string& name, int code);
+std::string describeBadSound(const std::string& name, int code, double seconds);

@@ -55,9 +55,9 @@ double checkSound(const std::string& dir, const std::string& file) {
     for (;;) {
         long n = sound->read(chunk.data(), 4096);
         if (n < 0) {
-            std::printf("%s: %s after %.1f s (sound error %d)\n", file.c_str(),
-                        soundFileProblem(sound->error()), double(frames) / SoundMixRate,
-                        sound->error());
+            std::printf(
+                "%s\n",
+                describeBadSound(file, sound->error(), double(frames) / SoundMixRate).c_str());
             return -1;
         }
         if (n == 0) {

@@ -1,0 +1,283 @@
+// The preview's live parts in-process, on the show's runtime in a hidden window with the test
+// pack and the offline sound layer: pictures reloaded into the textures the show draws, the files
+// each scene shows, the overlay leaving the frames that follow untouched, and the sound placed
+// where the clock says.
+#include "LivePictures.h"
+#include "Overlay.h"
+#include "SceneFixture.h"
+#include "SceneFiles.h"
+#include "SoundFollower.h"
+#include "Transport.h"
+
+#include "SoundFixtures.h"
+#include "platform/ShowClock.h"
+#include "platform/SoundLayer.h"
+#include "show/Show.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace scenetest {
+namespace {
+
+std::vector<uint8_t> solidTga(Rgb colour) {
+    return testsupport::makeTga(8, 8, 24, 2, testsupport::solidPixels(8, 8, 24, colour));
+}
+
+class Pictures : public ShowFixture {};
+
+TEST_F(Pictures, AChangedFileShowsAndABadOneKeepsTheOldPictureAndIsNamed) {
+    LivePictures pictures;
+    EXPECT_TRUE(pictures.problems().empty());
+    EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, pack("data/logo2.tga")));
+
+    testsupport::writeBytes("data/logo2.tga", solidTga(Red));
+    EXPECT_TRUE(pictures.reload("data/logo2.tga"));
+    EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, Red));
+
+    // Cut inside its pixels: the red stays, the line is show-assets check's.
+    std::vector<uint8_t> cut = solidTga(Blue);
+    cut.resize(100);
+    testsupport::writeBytes("data/logo2.tga", cut);
+    EXPECT_FALSE(pictures.reload("data/logo2.tga"));
+    EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, Red));
+    ASSERT_EQ(pictures.problems().size(), 1u);
+    EXPECT_EQ(pictures.problems()[0].line,
+              "data/logo2.tga: Could not read image data (8 x 8, 24 bits a pixel: 82 bytes of "
+              "pixels where 192 are needed)");
+
+    testsupport::writeBytes("data/logo2.tga", solidTga(Blue));
+    EXPECT_TRUE(pictures.reload("data/logo2.tga"));
+    EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, Blue));
+    EXPECT_TRUE(pictures.problems().empty());
+    EXPECT_FALSE(pictures.reload("data/not-a-picture-of-the-show.tga"));
+}
+
+TEST_F(Pictures, ABadFileAtStartShowsTheCheckAndTheRestLoad) {
+    std::filesystem::remove("data/light.tga");
+    testsupport::writeBytes("data/zvq.tga", {0, 0, 2});
+    LivePictures pictures;
+    const std::vector<FileProblem> problems = pictures.problems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].line, "data/zvq.tga: Could not read file header (only 3 bytes; a TGA "
+                                "file starts with an 18-byte header)");
+    EXPECT_EQ(problems[1].line, "data/light.tga: missing (could not open texture file)");
+    // The placeholder's magenta and grey, and the good pictures as they are.
+    const Frame zvq = seekAndDraw(1000, 60);
+    EXPECT_TRUE(zvq.any(-1, 1, -1, 1, is(Magenta)));
+    EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, pack("data/logo2.tga")));
+}
+
+// Each scene's frames depend on the files listed for it and on no other picture. Three frames
+// in a row of each scene, so that the snow flicker shows each of its pictures once.
+TEST_F(Pictures, EachSceneShowsExactlyTheFilesListedForIt) {
+    LivePictures pictures;
+    const uint32_t clocks[SceneCount] = {3000,   10000,  15000,  45000,  57700,  60000,  67000,
+                                         75000,  85000,  90000,  98000,  104000, 106800, 115000,
+                                         125017, 135000, 143000, 147000, 155700, 160000};
+    int colour = 0;
+    auto repaint = [&](const std::string& file) {
+        // Colours none of the test pack's pictures has, a new one each time.
+        ++colour;
+        testsupport::writeBytes(file, solidTga(Rgb{(colour * 37) % 256, 255, (colour * 91) % 256}));
+        ASSERT_TRUE(pictures.reload(file));
+    };
+    auto threeFrames = [&](uint32_t at) {
+        std::vector<Frame> frames;
+        for (int k = 0; k < 3; ++k) {
+            frames.push_back(seekAndDraw(at, 60));
+            at = nextPlanFrame(at, 60);
+        }
+        return frames;
+    };
+    for (int scene = 0; scene < SceneCount; ++scene) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        ASSERT_EQ(sceneAt(clocks[scene]), scene);
+        ASSERT_EQ(sceneAt(nextPlanFrame(nextPlanFrame(clocks[scene], 60), 60)), scene);
+        const std::vector<std::string> listed = scenePictureFiles(scene);
+        const std::vector<Frame> before = threeFrames(clocks[scene]);
+        for (const std::string& file : LivePictures::files()) {
+            if (std::find(listed.begin(), listed.end(), file) == listed.end()) {
+                repaint(file);
+            }
+        }
+        EXPECT_TRUE(threeFrames(clocks[scene]) == before) << "an unlisted picture shows";
+        for (const std::string& file : listed) {
+            const std::vector<Frame> was = threeFrames(clocks[scene]);
+            repaint(file);
+            EXPECT_FALSE(threeFrames(clocks[scene]) == was) << file << " does not show";
+        }
+    }
+}
+
+TEST(SceneFiles, CuesAreTheManifestsOnTheirScenes) {
+    EXPECT_EQ(sceneCueFile(2), "data/intro.wav");
+    EXPECT_EQ(sceneCueFile(3), "data/soap.wav");
+    EXPECT_EQ(sceneCueFile(5), "data/kest.wav");
+    EXPECT_EQ(sceneCueFile(4), "");
+}
+
+class OverlayOnFrames : public ShowFixture {};
+
+// Drawn over one frame, the overlay is on screen; the frames after it are as if it never was.
+TEST_F(OverlayOnFrames, LeavesNoTraceInTheNextFrame) {
+    Overlay overlay;
+    for (uint32_t at : {45000u, 57700u, 125017u, 106800u}) {
+        SCOPED_TRACE(at);
+        const Frame plain = seekAndDraw(at, 60);
+        const Frame again = seekAndDraw(at, 60);
+        ASSERT_TRUE(plain == again);
+        OverlayView view;
+        view.scene = sceneAt(at);
+        view.clockMs = at;
+        view.problems = {"data/zvq.tga: missing (could not open texture file)"};
+        view.loop = sceneLoop(at);
+        overlay.draw(view, Size, Size);
+        EXPECT_FALSE(Frame::grab() == plain) << "the overlay drew nothing";
+        EXPECT_TRUE(seekAndDraw(at, 60) == plain);
+    }
+}
+
+TEST(OverlayText, StatusLineSaysWhereTheTransportIs) {
+    OverlayView view;
+    view.scene = 3;
+    view.clockMs = 45007;
+    EXPECT_EQ(statusLine(view), "scene 3 \u00b7 00:45.007  paused");
+    view.playing = true;
+    view.framesPerSecond = 59.6;
+    view.muted = true;
+    view.loop = sceneLoop(45007);
+    EXPECT_EQ(statusLine(view),
+              "scene 3 \u00b7 00:45.007  60 fps  muted  loop 00:17.486\u201300:57.362");
+    EXPECT_EQ(clockText(165000), "02:45.000");
+}
+
+// The sound follower against the offline layer, whose channels are held on the show clock: what
+// it starts, from where, and what it stops.
+uint32_t followerClock = 0;
+uint32_t readFollowerClock() {
+    return followerClock;
+}
+
+class Following : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        soundfixtures::writeWav16(dir.file("music.wav"), 44100, 2,
+                                  soundfixtures::sine16(44100, 2, 44100 * 10, 220.0, 0.2));
+        soundfixtures::writeWav16(dir.file("cue.wav"), 44100, 2,
+                                  soundfixtures::sine16(44100, 2, 44100, 440.0, 0.2));
+        soundLayerShutdown();
+        ASSERT_TRUE(FSOUND_Init(44100, 4, 0));
+        setShowClockSource(readFollowerClock);
+    }
+    void TearDown() override {
+        setShowClockSource(nullptr);
+        soundLayerShutdown();
+    }
+    // The follower at clock `now`.
+    void jump(SoundFollower& f, uint32_t now, bool audible) {
+        followerClock = now;
+        f.jump(now, audible);
+    }
+    static std::vector<std::pair<std::string, uint32_t>> playing(const SoundFollower& f) {
+        std::vector<std::pair<std::string, uint32_t>> out;
+        for (const SoundFollower::Playing& p : f.playing()) {
+            out.emplace_back(std::filesystem::path(p.file).filename().string(), p.fromMs);
+        }
+        return out;
+    }
+    static std::vector<std::pair<std::string, uint32_t>> starts() {
+        std::vector<std::pair<std::string, uint32_t>> out;
+        for (const StartedStream& s : soundLayerStartedStreams()) {
+            out.emplace_back(std::filesystem::path(s.fileName).filename().string(), s.positionMs);
+        }
+        return out;
+    }
+    using Heard = std::vector<std::pair<std::string, uint32_t>>;
+    testsupport::TempDir dir;
+};
+
+TEST_F(Following, EverySoundStartedByTheClockPlaysFromItsPlace) {
+    SoundFollower f({dir.file("music.wav"), dir.file("cue.wav")}, true);
+    f.waitForSurveys();
+    f.setStarted({{dir.file("music.wav"), 0}, {dir.file("cue.wav"), 1000}});
+    jump(f, 1500, true);
+    EXPECT_EQ(playing(f), (Heard{{"music.wav", 1500}, {"cue.wav", 500}}));
+    EXPECT_EQ(starts(), (Heard{{"music.wav", 1500}, {"cue.wav", 500}}));
+
+    // Past the cue's one second: the cue stops, the music goes on from its new place on the
+    // stream it has.
+    jump(f, 2500, true);
+    EXPECT_EQ(playing(f), (Heard{{"music.wav", 2500}}));
+    EXPECT_EQ(starts().size(), 2u);
+
+    // Back into the cue: it plays again from there, on a new stream.
+    jump(f, 1200, true);
+    EXPECT_EQ(playing(f), (Heard{{"music.wav", 1200}, {"cue.wav", 200}}));
+    EXPECT_EQ(starts().back(), (std::pair<std::string, uint32_t>{"cue.wav", 200}));
+
+    // Paused: nothing plays; playing again puts everything back in place.
+    jump(f, 1300, false);
+    EXPECT_TRUE(playing(f).empty());
+    jump(f, 1300, true);
+    EXPECT_EQ(playing(f), (Heard{{"music.wav", 1300}, {"cue.wav", 300}}));
+
+    // A rebuild before the cue's scene: only the music is left.
+    f.setStarted({{dir.file("music.wav"), 0}});
+    jump(f, 900, true);
+    EXPECT_EQ(playing(f), (Heard{{"music.wav", 900}}));
+}
+
+TEST_F(Following, ACueStartedWhilePlayingPlaysFromItsStart) {
+    SoundFollower f({dir.file("music.wav"), dir.file("cue.wav")}, true);
+    f.waitForSurveys();
+    f.setStarted({{dir.file("music.wav"), 0}});
+    jump(f, 4000, true);
+    followerClock = 4016;
+    f.add({dir.file("cue.wav"), 4016});
+    f.update(4016, true);
+    EXPECT_EQ(playing(f), (Heard{{"music.wav", 4000}, {"cue.wav", 0}}));
+    // Not started twice by later frames.
+    f.update(4033, true);
+    EXPECT_EQ(starts().size(), 2u);
+    // Nothing starts while not audible.
+    f.add({dir.file("cue.wav"), 4050});
+    f.update(4050, false);
+    EXPECT_EQ(starts().size(), 2u);
+}
+
+TEST_F(Following, ABadSoundIsNamedAndPlaysOnceItsFileIsGood) {
+    const std::string missing = dir.file("later.wav");
+    SoundFollower f({dir.file("music.wav"), missing}, true);
+    f.waitForSurveys();
+    const std::vector<FileProblem> problems = f.problems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].line, missing + ": missing (sound error 9)");
+    f.setStarted({{dir.file("music.wav"), 0}, {missing, 100}});
+    jump(f, 600, true);
+    EXPECT_EQ(playing(f), (Heard{{"music.wav", 600}}));
+
+    std::filesystem::copy_file(dir.file("cue.wav"), missing);
+    f.fileChanged(missing);
+    f.waitForSurveys();
+    EXPECT_TRUE(f.problems().empty());
+    followerClock = 700;
+    f.update(700, true);
+    EXPECT_EQ(playing(f), (Heard{{"music.wav", 600}, {"later.wav", 600}}));
+}
+
+TEST_F(Following, WithoutADeviceNothingPlaysButBadFilesAreStillNamed) {
+    SoundFollower f({dir.file("music.wav"), dir.file("none.wav")}, false);
+    f.waitForSurveys();
+    f.setStarted({{dir.file("music.wav"), 0}});
+    jump(f, 600, true);
+    EXPECT_TRUE(playing(f).empty());
+    EXPECT_EQ(f.problems().size(), 1u);
+}
+
+} // namespace
+} // namespace scenetest

@@ -1,0 +1,93 @@
+#pragma once
+// show-preview run as a user runs it, on a private X server (Xvfb) of exactly the window's size,
+// so the window covers the screen and takes the keys. The test reads the window's title and
+// pixels from the X server and presses keys with xdotool. Every process runs under `timeout`, and
+// everything started is ended when the run goes out of scope.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace previewtest {
+
+// The private X server.
+class XServer {
+  public:
+    XServer(int width, int height);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    const std::string& name() const { return name_; } // ":N", empty if it did not start
+
+  private:
+    int pid_ = -1;
+    std::string name_;
+};
+
+struct PreviewSetup {
+    std::string dir;               // the folder that holds data/
+    std::vector<std::string> args; // after the program name
+    int width = 320;
+    int height = 180;
+    std::vector<std::string> env; // NAME=value, added to the child's environment
+};
+
+class PreviewRun {
+  public:
+    explicit PreviewRun(const PreviewSetup& setup);
+    ~PreviewRun();
+    PreviewRun(const PreviewRun&) = delete;
+    PreviewRun& operator=(const PreviewRun&) = delete;
+
+    // Waits for the preview's window to show a title (its first frame is then on screen).
+    bool waitForWindow(int seconds = 30);
+    // The window's title, UTF-8; empty when there is no window.
+    std::string title();
+    // Waits up to `seconds` for the title to be `expected`; the last title seen.
+    std::string waitForTitle(const std::string& expected, double seconds = 5);
+    // The window's pixels, RGB, top row first.
+    std::vector<uint8_t> pixels();
+    // xdotool key KEYS (e.g. "Right", "shift+Right", "Next", "period").
+    void key(const std::string& keys);
+    // A left click at pixel (x, y) of the window.
+    void click(int x, int y);
+
+    bool running();
+    // What the preview wrote on standard error so far.
+    std::string errors() const;
+    // Waits for the preview to end by itself; its exit status, or -1 if it had to be killed.
+    int waitForExit(double seconds = 10);
+
+    int width() const { return setup_.width; }
+    int height() const { return setup_.height; }
+    const std::string& display() const { return server_.name(); }
+
+  private:
+    unsigned long window();
+    int runOnDisplay(const std::vector<std::string>& argv);
+
+    PreviewSetup setup_;
+    XServer server_;
+    std::string errFile_;
+    int pid_ = -1;
+    int status_ = -1;
+    void* x_ = nullptr; // Display*
+    unsigned long window_ = 0;
+};
+
+// show-capture --at `ms` --size WxH --fps `fps` in `dir`: the picture, RGB top row first; empty
+// on failure (with `error` set).
+std::vector<uint8_t> captureStill(const std::string& dir, uint32_t ms, int width, int height,
+                                  int fps, std::string& error);
+
+// "scene N · MM:SS.mmm", the title the preview gives a clock value.
+std::string titleFor(int scene, uint32_t ms);
+
+// Where two pictures of the same size differ: the count of differing pixels, and the first one.
+struct PixelDifference {
+    size_t count = 0;
+    int x = -1;
+    int y = -1;
+};
+PixelDifference compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width);
+
+} // namespace previewtest

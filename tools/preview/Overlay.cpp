@@ -1,0 +1,234 @@
+#include "Overlay.h"
+
+#include "SceneFiles.h"
+#include "Text.h"
+#include "Timeline.h"
+
+#include "manifest/Manifest.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const float White[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float Grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+const float Red[4] = {1.0f, 0.35f, 0.3f, 1.0f};
+const float Shadow[4] = {0.0f, 0.0f, 0.0f, 0.9f};
+
+void fillRect(float x0, float y0, float x1, float y1, float r, float g, float b, float a) {
+    glColor4f(r, g, b, a);
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+}
+
+std::string join(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : "  ") + part;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string clockText(uint32_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u:%02u.%03u", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+std::string statusLine(const OverlayView& view) {
+    std::string text = "scene " + std::to_string(view.scene) + " \u00b7 " + clockText(view.clockMs);
+    if (!view.playing) {
+        text += "  paused";
+    } else if (view.framesPerSecond >= 0) {
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "  %.0f fps", view.framesPerSecond);
+        text += rate;
+    }
+    if (view.muted) {
+        text += "  muted";
+    }
+    if (view.loop.on) {
+        text += "  loop " + clockText(view.loop.fromMs) + "\u2013" + clockText(view.loop.toMs);
+    }
+    return text;
+}
+
+Overlay::~Overlay() {
+    for (Line& l : lines_) {
+        if (l.texture != 0) {
+            glDeleteTextures(1, &l.texture);
+        }
+    }
+}
+
+Overlay::Line& Overlay::line(size_t index, const std::string& text, int pixelSize) {
+    if (lines_.size() <= index) {
+        lines_.resize(index + 1);
+    }
+    Line& l = lines_[index];
+    if (l.texture != 0 && l.text == text && l.pixelSize == pixelSize) {
+        return l;
+    }
+    art::TextStyle style;
+    style.face = art::FontFace::Mono;
+    style.pixelSize = float(pixelSize);
+    style.margin = 1; // room for the shadow
+    const art::TextMask mask = art::setText(text, style);
+    std::vector<uint8_t> alpha(size_t(mask.width) * size_t(mask.height));
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        alpha[i] = uint8_t(std::lround(std::clamp(mask.coverage[i], 0.0f, 1.0f) * 255.0f));
+    }
+    if (l.texture == 0) {
+        glGenTextures(1, &l.texture);
+    }
+    glBindTexture(GL_TEXTURE_2D, l.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, std::max(mask.width, 1), std::max(mask.height, 1), 0,
+                 GL_ALPHA, GL_UNSIGNED_BYTE, alpha.empty() ? nullptr : alpha.data());
+    l.text = text;
+    l.pixelSize = pixelSize;
+    l.width = mask.width;
+    l.height = mask.height;
+    l.originX = mask.originX;
+    l.baselineY = mask.baselineY;
+    return l;
+}
+
+void Overlay::drawLine(const Line& l, float x, float baseline, const float rgba[4]) {
+    if (l.width == 0) {
+        return;
+    }
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, l.texture);
+    // Rows top first: texture row 0 at the top of the quad.
+    const float x0 = std::round(x - l.originX);
+    const float y0 = std::round(baseline - l.baselineY);
+    for (int pass = 0; pass < 2; ++pass) {
+        // A dark copy one pixel down and to the right keeps the text legible on any picture.
+        const float d = pass == 0 ? 1.0f : 0.0f;
+        const float* c = pass == 0 ? Shadow : rgba;
+        glColor4f(c[0], c[1], c[2], c[3]);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(x0 + d, y0 + d);
+        glTexCoord2f(1, 0);
+        glVertex2f(x0 + d + float(l.width), y0 + d);
+        glTexCoord2f(1, 1);
+        glVertex2f(x0 + d + float(l.width), y0 + d + float(l.height));
+        glTexCoord2f(0, 1);
+        glVertex2f(x0 + d, y0 + d + float(l.height));
+        glEnd();
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
+void Overlay::draw(const OverlayView& view, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    // Drawable pixels, y downwards.
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    // The text panel, top left.
+    const int size = std::clamp(height / 36, 11, 28);
+    const float margin = float(std::max(6, height / 60));
+    const float lineHeight = std::round(float(size) * 1.35f);
+    std::vector<std::pair<std::string, const float*>> texts;
+    texts.emplace_back(statusLine(view), White);
+    const std::vector<std::string> pictures = scenePictureFiles(view.scene);
+    texts.emplace_back(pictures.empty() ? "shows: white (no picture)" : "shows: " + join(pictures),
+                       Grey);
+    const std::string cue = sceneCueFile(view.scene);
+    if (!cue.empty()) {
+        texts.emplace_back("starts: " + cue, Grey);
+    }
+    for (const std::string& problem : view.problems) {
+        texts.emplace_back(problem, Red);
+    }
+    // Sized first: the lines are kept in a vector that must not move while they are in use.
+    if (lines_.size() < texts.size()) {
+        lines_.resize(texts.size());
+    }
+    std::vector<Line*> set;
+    float panelWidth = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Line& l = line(i, texts[i].first, size);
+        set.push_back(&l);
+        panelWidth = std::max(panelWidth, float(l.width));
+    }
+    fillRect(margin * 0.5f, margin * 0.5f, margin * 1.5f + panelWidth,
+             margin + lineHeight * float(texts.size()) + margin * 0.5f, 0.0f, 0.0f, 0.0f, 0.55f);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const float baseline = margin + lineHeight * float(i) + float(size);
+        drawLine(*set[i], margin, baseline, texts[i].second);
+    }
+
+    // The timeline bar along the bottom.
+    const TimelineBar bar = timelineBarFor(width, height);
+    const float top = float(bar.top);
+    const float bottom = float(bar.bottom);
+    fillRect(float(bar.left) - 2, float(bar.markTop) - 2, float(bar.right) + 3, bottom + 2, 0, 0, 0,
+             0.8f);
+    for (int scene = 0; scene < SceneCount; ++scene) {
+        const float x0 = float(timelineColumn(bar, sceneStartMs(scene)));
+        const float x1 = float(timelineColumn(bar, SceneEndTimes[scene])) + 1;
+        if (scene == view.scene) {
+            fillRect(x0, top, x1, bottom, 0.35f, 0.6f, 0.95f, 1.0f);
+        } else {
+            const float shade = scene % 2 == 0 ? 0.32f : 0.5f;
+            fillRect(x0, top, x1, bottom, shade, shade, shade, 1.0f);
+        }
+    }
+    if (view.loop.on) {
+        fillRect(float(timelineColumn(bar, view.loop.fromMs)), top,
+                 float(timelineColumn(bar, view.loop.toMs)) + 1, bottom, 1.0f, 0.85f, 0.2f, 0.45f);
+    }
+    // The twenty boundaries: the end of each scene, the last one the end of the show.
+    for (int scene = 0; scene < SceneCount; ++scene) {
+        const float x = float(timelineColumn(bar, SceneEndTimes[scene]));
+        fillRect(x, top, x + 1, bottom, 0, 0, 0, 1);
+    }
+    // The cues, standing above the bar at the first clock of their scenes.
+    for (const SceneCue& c : SceneCues) {
+        const float x = float(timelineColumn(bar, sceneStartMs(c.scene)));
+        fillRect(x - 1, float(bar.markTop), x + 2, bottom, 1.0f, 0.85f, 0.2f, 1);
+    }
+    const float at = float(timelineColumn(bar, view.clockMs));
+    fillRect(at - 1, float(bar.markTop) - 2, at + 2, bottom + 2, 1, 1, 1, 1);
+
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}

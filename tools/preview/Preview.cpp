@@ -1,0 +1,415 @@
+#include "Preview.h"
+
+#include "FileWatch.h"
+#include "LivePictures.h"
+#include "Overlay.h"
+#include "SoundFollower.h"
+#include "Timeline.h"
+#include "Transport.h"
+
+#include "manifest/Manifest.h"
+#include "platform/PreviewWindow.h"
+#include "platform/ShowClock.h"
+#include "platform/SoundErrors.h"
+#include "platform/SoundLayer.h"
+#include "show/FramePlan.h"
+#include "show/Show.h"
+#include "show/Sound.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How often the data files are looked at: a changed file shows well within a second.
+constexpr uint64_t LookEveryMs = 250;
+
+// The show clock that the show's code reads (a cue's record, Space's print): the preview's.
+uint32_t previewClockMs = 0;
+uint32_t readPreviewClock() {
+    return previewClockMs;
+}
+
+uint64_t realMs() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "show-preview: %s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+std::string title(int scene, uint32_t ms) {
+    return "scene " + std::to_string(scene) + " \u00b7 " + clockText(ms);
+}
+
+class Preview {
+  public:
+    explicit Preview(const PreviewOptions& o)
+        : options_(o), transport_(o.startMs, false, realMs()) {
+        if (o.loop) {
+            transport_.setLoop(LoopRange{true, o.loopFromMs, o.loopToMs});
+        }
+    }
+    ~Preview() {
+        setStreamDiversion(nullptr);
+        setShowClockSource(nullptr);
+    }
+
+    int run();
+
+  private:
+    bool audible() const { return transport_.playing() && !muted_; }
+    void rebuildAt(uint32_t ms);
+    void seekTo(uint32_t ms);
+    void pause();
+    void resume();
+    void step(bool forward);
+    void handle(const PreviewEvent& event);
+    void handleKey(const PreviewEvent& event);
+    void lookAtFiles();
+    void reportProblems();
+    void draw();
+
+    PreviewOptions options_;
+    Transport transport_;
+    std::unique_ptr<LivePictures> pictures_;
+    std::unique_ptr<SoundFollower> sound_;
+    std::unique_ptr<FileWatch> watch_;
+    Overlay overlay_;
+    // The sounds the show has started by the clock: the music from start-up, then the cues.
+    std::vector<StartedSound> started_;
+    bool rebuilding_ = false;
+    uint32_t now_ = 0;
+    bool overlayShown_ = false;
+    bool muted_ = false;
+    bool quit_ = false;
+    bool redraw_ = true;
+    uint64_t nextLookMs_ = 0;
+    std::string title_;
+    std::vector<FileProblem> problems_;
+    // Frames drawn while playing, counted over the last whole second.
+    uint64_t rateStartMs_ = 0;
+    int rateFrames_ = 0;
+    double framesPerSecond_ = -1;
+};
+
+// The state at `ms` along the frame plan, without sound: the cues that the advance starts are
+// noted as the sounds started by then.
+void Preview::rebuildAt(uint32_t ms) {
+    rebuilding_ = true;
+    started_.resize(std::min<size_t>(started_.size(), 1));
+    seekShow(ms, options_.fps, [](uint32_t clock) { previewClockMs = clock; });
+    rebuilding_ = false;
+    previewClockMs = ms;
+    now_ = ms;
+    sound_->setStarted(started_);
+    redraw_ = true;
+}
+
+void Preview::seekTo(uint32_t ms) {
+    transport_.seek(ms, realMs());
+    rebuildAt(transport_.clock(realMs()));
+    sound_->jump(now_, audible());
+}
+
+void Preview::pause() {
+    // At the clock of the picture on screen, its state rebuilt along the plan: the picture is
+    // then the one show-capture --at draws there.
+    transport_.pause(realMs());
+    transport_.seek(now_, realMs());
+    rebuildAt(now_);
+    sound_->jump(now_, false);
+    framesPerSecond_ = -1;
+}
+
+void Preview::resume() {
+    transport_.play(realMs());
+    rateStartMs_ = realMs();
+    rateFrames_ = 0;
+    sound_->jump(now_, audible());
+}
+
+void Preview::step(bool forward) {
+    if (transport_.playing()) {
+        pause();
+    }
+    seekTo(forward ? nextPlanFrame(now_, options_.fps) : previousPlanFrame(now_, options_.fps));
+}
+
+void Preview::handleKey(const PreviewEvent& e) {
+    const int64_t shift = e.shift ? 10000 : 1000;
+    switch (e.key) {
+    case PreviewKey::Escape:
+        quit_ = true;
+        break;
+    case PreviewKey::Space:
+        if (!e.repeat) {
+            transport_.playing() ? pause() : resume();
+        }
+        break;
+    case PreviewKey::Left:
+        seekTo(shiftedClock(now_, -shift));
+        break;
+    case PreviewKey::Right:
+        seekTo(shiftedClock(now_, shift));
+        break;
+    case PreviewKey::PageUp:
+        seekTo(previousSceneStart(now_));
+        break;
+    case PreviewKey::PageDown:
+        seekTo(nextSceneStart(now_));
+        break;
+    case PreviewKey::Home:
+        seekTo(0);
+        break;
+    case PreviewKey::Comma:
+        step(false);
+        break;
+    case PreviewKey::Period:
+        step(true);
+        break;
+    case PreviewKey::L:
+        if (!e.repeat) {
+            transport_.setLoop(transport_.loop().on ? LoopRange{} : sceneLoop(now_));
+            redraw_ = true;
+        }
+        break;
+    case PreviewKey::F:
+        if (!e.repeat) {
+            setPreviewFullScreen(!previewFullScreen());
+            redraw_ = true;
+        }
+        break;
+    case PreviewKey::M:
+        if (!e.repeat) {
+            muted_ = !muted_;
+            sound_->jump(now_, audible());
+            redraw_ = true;
+        }
+        break;
+    case PreviewKey::O:
+        if (!e.repeat) {
+            overlayShown_ = !overlayShown_;
+            redraw_ = true;
+        }
+        break;
+    case PreviewKey::Other:
+        break;
+    }
+}
+
+void Preview::handle(const PreviewEvent& e) {
+    switch (e.kind) {
+    case PreviewEvent::Kind::Key:
+        handleKey(e);
+        break;
+    case PreviewEvent::Kind::Click: {
+        int width = 0, height = 0;
+        previewDrawableSize(width, height);
+        uint32_t ms = 0;
+        if (overlayShown_ && timelineHit(timelineBarFor(width, height), e.x, e.y, ms)) {
+            seekTo(ms);
+        }
+        break;
+    }
+    case PreviewEvent::Kind::Close:
+        quit_ = true;
+        break;
+    case PreviewEvent::Kind::Resize:
+    case PreviewEvent::Kind::Expose:
+        redraw_ = true;
+        break;
+    }
+}
+
+void Preview::lookAtFiles() {
+    for (const std::string& file : watch_->changed()) {
+        if (pictures_->reload(file)) {
+            report("reloaded " + file);
+        }
+        if (file == MusicFile || std::any_of(std::begin(SceneCues), std::end(SceneCues),
+                                             [&](const SceneCue& c) { return file == c.file; })) {
+            sound_->fileChanged(file);
+        }
+        // A picture that went bad keeps its old one on screen: the overlay names it.
+        redraw_ = true;
+    }
+}
+
+void Preview::reportProblems() {
+    std::vector<FileProblem> now = pictures_->problems();
+    for (FileProblem& p : sound_->problems()) {
+        now.push_back(std::move(p));
+    }
+    bool fresh = false;
+    for (const FileProblem& p : now) {
+        const bool known = std::any_of(problems_.begin(), problems_.end(),
+                                       [&](const FileProblem& q) { return q.line == p.line; });
+        if (!known) {
+            report(p.line);
+            fresh = true;
+        }
+    }
+    for (const FileProblem& p : problems_) {
+        const bool still = std::any_of(now.begin(), now.end(),
+                                       [&](const FileProblem& q) { return q.file == p.file; });
+        if (!still) {
+            report(p.file + ": good again");
+        }
+    }
+    if (fresh) {
+        // Whoever changed the file should see what is wrong without looking for it.
+        overlayShown_ = true;
+    }
+    if (fresh || now.size() != problems_.size()) {
+        redraw_ = true;
+    }
+    problems_ = std::move(now);
+}
+
+void Preview::draw() {
+    int width = 0, height = 0;
+    previewDrawableSize(width, height);
+    glViewport(0, 0, width, height);
+    drawFrame(now_);
+    if (overlayShown_) {
+        OverlayView view;
+        view.scene = currentScene;
+        view.clockMs = now_;
+        view.playing = transport_.playing();
+        view.muted = muted_;
+        view.framesPerSecond = framesPerSecond_;
+        view.loop = transport_.loop();
+        for (const FileProblem& p : problems_) {
+            view.problems.push_back(p.line);
+        }
+        overlay_.draw(view, width, height);
+    }
+    presentPreviewWindow();
+    // The title follows the picture: set once the frame is on its way to the screen.
+    const std::string text = title(currentScene, now_);
+    if (text != title_) {
+        setPreviewWindowTitle(text);
+        title_ = text;
+    }
+    if (transport_.playing()) {
+        ++rateFrames_;
+        const uint64_t real = realMs();
+        if (real - rateStartMs_ >= 1000) {
+            framesPerSecond_ = double(rateFrames_) * 1000.0 / double(real - rateStartMs_);
+            rateStartMs_ = real;
+            rateFrames_ = 0;
+        }
+    }
+}
+
+int Preview::run() {
+    if (!options_.dir.empty() && chdir(options_.dir.c_str()) != 0) {
+        report("cannot go into " + options_.dir);
+        return 1;
+    }
+    std::error_code ec;
+    if (!fs::is_directory("data", ec)) {
+        report("no data folder in " + fs::current_path(ec).string() +
+               " (show-assets generate DIR makes one)");
+        return 1;
+    }
+    setShowClockSource(readPreviewClock);
+    // Every sound the show starts comes here: the preview plays them itself, each from the place
+    // the clock gives it.
+    setStreamDiversion([this](const char* file) {
+        started_.push_back(StartedSound{file, showTimeMs});
+        if (!rebuilding_) {
+            sound_->add(started_.back());
+        }
+    });
+
+    // The show's start-up order: the sound device, the music, the display, the pictures. A
+    // missing device or a bad file does not end the preview.
+    const bool soundOpen = openSoundDevice();
+    if (!soundOpen) {
+        report(std::string("no sound: ") + soundErrorText(uint32_t(FSOUND_GetError())) +
+               " The preview goes on in silence.");
+    }
+    std::vector<std::string> sounds = {MusicFile};
+    for (const SceneCue& cue : SceneCues) {
+        sounds.push_back(cue.file);
+    }
+    sound_ = std::make_unique<SoundFollower>(sounds, soundOpen);
+    playStream(MusicFile);
+    std::string error;
+    if (!openPreviewWindow(options_.width, options_.height,
+                           title(sceneAt(options_.startMs), options_.startMs), error)) {
+        report(error);
+        return 1;
+    }
+    pictures_ = std::make_unique<LivePictures>();
+    std::vector<std::string> watched = LivePictures::files();
+    watched.insert(watched.end(), sounds.begin(), sounds.end());
+    watch_ = std::make_unique<FileWatch>(watched);
+
+    rebuildAt(options_.startMs);
+    if (!options_.paused) {
+        resume();
+    }
+    nextLookMs_ = realMs() + LookEveryMs;
+    while (!quit_) {
+        PreviewEvent event;
+        // Paused and drawn: sleep in the event wait until the next look at the files.
+        const uint64_t real = realMs();
+        int waitMs = 0;
+        if (!transport_.playing() && !redraw_) {
+            waitMs = int(nextLookMs_ > real ? nextLookMs_ - real : 0);
+        }
+        while (!quit_ && nextPreviewEvent(event, waitMs)) {
+            handle(event);
+            waitMs = 0;
+        }
+        if (quit_) {
+            break;
+        }
+        if (realMs() >= nextLookMs_) {
+            lookAtFiles();
+            nextLookMs_ = realMs() + LookEveryMs;
+        }
+        if (transport_.playing()) {
+            Transport::Jump jump = Transport::Jump::None;
+            const uint32_t now = transport_.tick(realMs(), jump);
+            if (jump != Transport::Jump::None) {
+                rebuildAt(now);
+                sound_->jump(now, audible());
+            } else {
+                previewClockMs = now;
+                showTimeMs = now;
+                now_ = now;
+                advanceFrame(now);
+            }
+            redraw_ = true;
+        }
+        sound_->update(now_, audible());
+        reportProblems();
+        if (redraw_) {
+            redraw_ = false;
+            draw();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int runPreview(const PreviewOptions& options) {
+    Preview preview(options);
+    return preview.run();
+}
