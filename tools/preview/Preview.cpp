@@ -349,8 +349,8 @@ int Preview::run() {
     sound_ = std::make_unique<SoundFollower>(sounds, soundOpen);
     playStream(MusicFile);
     std::string error;
-    if (!openPreviewWindow(options_.width, options_.height,
-                           title(sceneAt(options_.startMs), options_.startMs), error)) {
+    // The scene and clock go into the title once the first frame is drawn.
+    if (!openPreviewWindow(options_.width, options_.height, "show-preview", error)) {
         report(error);
         return 1;
     }

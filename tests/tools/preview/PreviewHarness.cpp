@@ -37,6 +37,8 @@ int spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
         // The tests' environment picks the offscreen driver; the preview needs the X server.
         unsetenv("SDL_VIDEODRIVER");
     }
+    // No sound card wanted unless the test names a driver.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const std::string& e : env) {
         putenv(strdup(e.c_str()));
     }
@@ -155,7 +157,7 @@ XServer::~XServer() {
 
 PreviewRun::PreviewRun(const PreviewSetup& setup)
     : setup_(setup), server_(setup.width, setup.height) {
-    errFile_ = setup.dir + "/preview-stderr.txt";
+    errFile_ = own_.file("stderr.txt");
     if (server_.name().empty()) {
         return;
     }
@@ -210,7 +212,7 @@ unsigned long PreviewRun::window() {
 bool PreviewRun::waitForWindow(int seconds) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
-        if (window() != 0 && !title().empty()) {
+        if (window() != 0 && title().rfind("scene ", 0) == 0) {
             return true;
         }
         if (!running()) {
@@ -278,7 +280,16 @@ int PreviewRun::runOnDisplay(const std::vector<std::string>& argv) {
 }
 
 void PreviewRun::key(const std::string& keys) {
-    runOnDisplay({"xdotool", "key", keys});
+    std::vector<std::string> argv = {"xdotool", "key"};
+    size_t start = 0;
+    while (start < keys.size()) {
+        const size_t end = std::min(keys.find(' ', start), keys.size());
+        if (end > start) {
+            argv.push_back(keys.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    runOnDisplay(argv);
 }
 
 void PreviewRun::click(int x, int y) {
@@ -316,9 +327,9 @@ int PreviewRun::waitForExit(double seconds) {
     return status_;
 }
 
-std::vector<uint8_t> captureStill(const std::string& dir, uint32_t ms, int width, int height,
-                                  int fps, std::string& error) {
-    const std::string png = dir + "/still-" + std::to_string(ms) + ".png";
+std::vector<uint8_t> captureStill(const std::string& dir, const std::string& outDir, uint32_t ms,
+                                  int width, int height, int fps, std::string& error) {
+    const std::string png = outDir + "/still-" + std::to_string(ms) + ".png";
     const std::vector<std::string> argv = {"timeout",
                                            "120",
                                            SHOW_CAPTURE_PATH,
@@ -330,7 +341,7 @@ std::vector<uint8_t> captureStill(const std::string& dir, uint32_t ms, int width
                                            std::to_string(fps),
                                            "--out",
                                            png};
-    const int pid = spawn(argv, {}, "", dir, dir + "/capture-stderr.txt");
+    const int pid = spawn(argv, {}, "", dir, outDir + "/capture-stderr.txt");
     int status = 0;
     waitpid(pid, &status, 0);
     std::vector<uint8_t> rgb;

@@ -3,6 +3,8 @@
 // so the window covers the screen and takes the keys. The test reads the window's title and
 // pixels from the X server and presses keys with xdotool. Every process runs under `timeout`, and
 // everything started is ended when the run goes out of scope.
+#include "TestSupport.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ class PreviewRun {
     PreviewRun(const PreviewRun&) = delete;
     PreviewRun& operator=(const PreviewRun&) = delete;
 
-    // Waits for the preview's window to show a title (its first frame is then on screen).
+    // Waits for the preview's window to have its first frame drawn: its title names a scene.
     bool waitForWindow(int seconds = 30);
     // The window's title, UTF-8; empty when there is no window.
     std::string title();
@@ -46,7 +48,7 @@ class PreviewRun {
     std::string waitForTitle(const std::string& expected, double seconds = 5);
     // The window's pixels, RGB, top row first.
     std::vector<uint8_t> pixels();
-    // xdotool key KEYS (e.g. "Right", "shift+Right", "Next", "period").
+    // xdotool key KEYS (e.g. "Right", "shift+Right", "Next", "period"; several with spaces).
     void key(const std::string& keys);
     // A left click at pixel (x, y) of the window.
     void click(int x, int y);
@@ -67,6 +69,7 @@ class PreviewRun {
 
     PreviewSetup setup_;
     XServer server_;
+    testsupport::TempDir own_; // standard error's file, kept out of the pack's folder
     std::string errFile_;
     int pid_ = -1;
     int status_ = -1;
@@ -74,10 +77,10 @@ class PreviewRun {
     unsigned long window_ = 0;
 };
 
-// show-capture --at `ms` --size WxH --fps `fps` in `dir`: the picture, RGB top row first; empty
-// on failure (with `error` set).
-std::vector<uint8_t> captureStill(const std::string& dir, uint32_t ms, int width, int height,
-                                  int fps, std::string& error);
+// show-capture --at `ms` --size WxH --fps `fps` run in `dir`, its picture written in `outDir`:
+// RGB top row first; empty on failure (with `error` set).
+std::vector<uint8_t> captureStill(const std::string& dir, const std::string& outDir, uint32_t ms,
+                                  int width, int height, int fps, std::string& error);
 
 // "scene N · MM:SS.mmm", the title the preview gives a clock value.
 std::string titleFor(int scene, uint32_t ms);
