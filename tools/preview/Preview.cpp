@@ -3,6 +3,7 @@
 #include "FileWatch.h"
 #include "LivePictures.h"
 #include "Overlay.h"
+#include "PreviewFrame.h"
 #include "SoundFollower.h"
 #include "Timeline.h"
 #include "Transport.h"
@@ -15,8 +16,6 @@
 #include "show/FramePlan.h"
 #include "show/Show.h"
 #include "show/Sound.h"
-
-#include <GL/gl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -281,10 +280,8 @@ void Preview::reportProblems() {
 void Preview::draw() {
     int width = 0, height = 0;
     previewDrawableSize(width, height);
-    glViewport(0, 0, width, height);
-    drawFrame(now_);
+    OverlayView view;
     if (overlayShown_) {
-        OverlayView view;
         view.scene = currentScene;
         view.clockMs = now_;
         view.playing = transport_.playing();
@@ -294,8 +291,8 @@ void Preview::draw() {
         for (const FileProblem& p : problems_) {
             view.problems.push_back(p.line);
         }
-        overlay_.draw(view, width, height);
     }
+    drawPreviewFrame(now_, width, height, overlayShown_ ? &overlay_ : nullptr, view);
     presentPreviewWindow();
     // The title follows the picture: set once the frame is on its way to the screen.
     const std::string text = title(currentScene, now_);

@@ -297,6 +297,35 @@ void PreviewRun::click(int x, int y) {
                   std::to_string(y), "click", "1"});
 }
 
+void PreviewRun::pressCloseButton() {
+    Display* x = static_cast<Display*>(x_);
+    const Window w = window();
+    if (!x || w == 0) {
+        return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, w, False, NoEventMask, &event);
+    XFlush(x);
+}
+
+void PreviewRun::resize(int width, int height) {
+    Display* x = static_cast<Display*>(x_);
+    const Window w = window();
+    if (!x || w == 0) {
+        return;
+    }
+    XResizeWindow(x, w, unsigned(width), unsigned(height));
+    XFlush(x);
+    setup_.width = width;
+    setup_.height = height;
+}
+
 bool PreviewRun::running() {
     if (pid_ <= 0 || status_ >= 0) {
         return false;

@@ -52,6 +52,10 @@ class PreviewRun {
     void key(const std::string& keys);
     // A left click at pixel (x, y) of the window.
     void click(int x, int y);
+    // What a window manager sends when the window's close button is pressed.
+    void pressCloseButton();
+    // Resizes the window, as a user dragging its corner would.
+    void resize(int width, int height);
 
     bool running();
     // What the preview wrote on standard error so far.

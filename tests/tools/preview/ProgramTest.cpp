@@ -425,3 +425,31 @@ TEST_F(SmallPack, SoundPlaysFromTheClockAfterEachSeekAndStopsWhenPaused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SmallPack, TheCloseButtonEndsIt) {
+    PreviewRun run(setup({"--start", "3000"}));
+    ASSERT_TRUE(run.waitForWindow()) << run.errors();
+    run.pressCloseButton();
+    EXPECT_EQ(run.waitForExit(), 0);
+}
+
+// Made smaller, the window shows the whole picture at its new size: the still that show-capture
+// draws at that size.
+TEST_F(DefaultPack, AResizedWindowShowsThePictureAtItsNewSize) {
+    PreviewRun run({packDir, {"--start", "45000", "--paused"}, Width, Height, {}});
+    ASSERT_TRUE(run.waitForWindow()) << run.errors();
+    run.resize(160, 90);
+    std::string error;
+    const std::vector<uint8_t> still = captureStill(packDir, out.path(), 45000, 160, 90, 60, error);
+    ASSERT_FALSE(still.empty()) << error;
+    PixelDifference d = compare(run.pixels(), still, 160);
+    for (int tries = 0; d.count != 0 && tries < 100; ++tries) {
+        sleepMs(20);
+        d = compare(run.pixels(), still, 160);
+    }
+    EXPECT_EQ(d.count, 0u) << "first at (" << d.x << ", " << d.y << ")";
+}
+
+} // namespace
