@@ -100,6 +100,16 @@ bool openPreviewWindow(int width, int height, const std::string& title, std::str
         error = std::string("no display: ") + SDL_GetError();
         return false;
     }
+    // With no display SDL falls back to a driver that shows nothing; a preview nobody can see
+    // is no use unless that driver was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                "xvfb-run runs it on a virtual one";
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

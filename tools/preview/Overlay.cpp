@@ -37,6 +37,34 @@ std::string join(const std::vector<std::string>& parts) {
     return text;
 }
 
+// Splits `text` into lines of at most `columns` characters, at spaces where it can. UTF-8 bytes
+// past the first of a character do not count.
+std::vector<std::string> wrapped(const std::string& text, size_t columns) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    auto length = [](const std::string& s) {
+        size_t n = 0;
+        for (unsigned char c : s) {
+            n += (c & 0xC0) != 0x80 ? 1 : 0;
+        }
+        return n;
+    };
+    while (length(rest) > columns && columns > 8) {
+        // The byte where the columns run out, then the last space before it.
+        size_t cut = 0;
+        for (size_t n = 0; cut < rest.size() && n <= columns; ++cut) {
+            n += (static_cast<unsigned char>(rest[cut]) & 0xC0) != 0x80 ? 1 : 0;
+        }
+        --cut;
+        const size_t space = rest.rfind(' ', cut);
+        const size_t at = space != std::string::npos && space > cut / 2 ? space : cut;
+        lines.push_back(rest.substr(0, at));
+        rest = "    " + rest.substr(rest[at] == ' ' ? at + 1 : at);
+    }
+    lines.push_back(rest);
+    return lines;
+}
+
 } // namespace
 
 std::string clockText(uint32_t ms) {
@@ -64,6 +92,7 @@ std::string statusLine(const OverlayView& view) {
 }
 
 Overlay::~Overlay() {
+    lines_.push_back(measure_);
     for (Line& l : lines_) {
         if (l.texture != 0) {
             glDeleteTextures(1, &l.texture);
@@ -71,13 +100,9 @@ Overlay::~Overlay() {
     }
 }
 
-Overlay::Line& Overlay::line(size_t index, const std::string& text, int pixelSize) {
-    if (lines_.size() <= index) {
-        lines_.resize(index + 1);
-    }
-    Line& l = lines_[index];
+void Overlay::set(Line& l, const std::string& text, int pixelSize) {
     if (l.texture != 0 && l.text == text && l.pixelSize == pixelSize) {
-        return l;
+        return;
     }
     art::TextStyle style;
     style.face = art::FontFace::Mono;
@@ -105,7 +130,6 @@ Overlay::Line& Overlay::line(size_t index, const std::string& text, int pixelSiz
     l.height = mask.height;
     l.originX = mask.originX;
     l.baselineY = mask.baselineY;
-    return l;
 }
 
 void Overlay::drawLine(const Line& l, float x, float baseline, const float rgba[4]) {
@@ -171,25 +195,29 @@ void Overlay::draw(const OverlayView& view, int width, int height) {
     if (!cue.empty()) {
         texts.emplace_back("starts: " + cue, Grey);
     }
+    // Long lines (a bad file's reason) wrap within the window; the font's letters are all as
+    // wide as the digit 0 is.
+    set(measure_, "0000000000", size);
+    const float advance = std::max(1.0f, float(measure_.width - 2) / 10.0f);
+    const size_t columns = size_t(std::max(0.0f, (float(width) - 3 * margin) / advance));
     for (const std::string& problem : view.problems) {
-        texts.emplace_back(problem, Red);
+        for (const std::string& part : wrapped(problem, columns)) {
+            texts.emplace_back(part, Red);
+        }
     }
-    // Sized first: the lines are kept in a vector that must not move while they are in use.
     if (lines_.size() < texts.size()) {
         lines_.resize(texts.size());
     }
-    std::vector<Line*> set;
     float panelWidth = 0;
     for (size_t i = 0; i < texts.size(); ++i) {
-        Line& l = line(i, texts[i].first, size);
-        set.push_back(&l);
-        panelWidth = std::max(panelWidth, float(l.width));
+        set(lines_[i], texts[i].first, size);
+        panelWidth = std::max(panelWidth, float(lines_[i].width));
     }
     fillRect(margin * 0.5f, margin * 0.5f, margin * 1.5f + panelWidth,
              margin + lineHeight * float(texts.size()) + margin * 0.5f, 0.0f, 0.0f, 0.0f, 0.55f);
     for (size_t i = 0; i < texts.size(); ++i) {
         const float baseline = margin + lineHeight * float(i) + float(size);
-        drawLine(*set[i], margin, baseline, texts[i].second);
+        drawLine(lines_[i], margin, baseline, texts[i].second);
     }
 
     // The timeline bar along the bottom.

@@ -46,8 +46,10 @@ class Overlay {
         float originX = 0;
         float baselineY = 0;
     };
-    Line& line(size_t index, const std::string& text, int pixelSize);
+    // Sets `text` into `l` unless it holds it already.
+    void set(Line& l, const std::string& text, int pixelSize);
     void drawLine(const Line& l, float x, float baseline, const float rgba[4]);
 
     std::vector<Line> lines_;
+    Line measure_; // ten digits, for the font's advance
 };

@@ -240,6 +240,7 @@ void Preview::lookAtFiles() {
         if (file == MusicFile || std::any_of(std::begin(SceneCues), std::end(SceneCues),
                                              [&](const SceneCue& c) { return file == c.file; })) {
             sound_->fileChanged(file);
+            report("reloaded " + file);
         }
         // A picture that went bad keeps its old one on screen: the overlay names it.
         redraw_ = true;

@@ -4,6 +4,7 @@
 #include "platform/SoundLayer.h"
 #include "platform/SoundProblem.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <thread>
@@ -14,8 +15,9 @@ namespace {
 constexpr int PastAnyEnd = INT_MAX;
 
 // Reads the whole file as the sound layer plays it: the error code (0 when good) and the seconds
-// of sound, or the seconds before a read error.
-std::pair<int, double> survey(const std::string& file) {
+// of sound, or the seconds before a read error. Gives up, saying nothing useful, once `stop` is
+// set.
+std::pair<int, double> survey(const std::string& file, const std::atomic<bool>* stop) {
     int error = 0;
     std::unique_ptr<SoundFile> sound = SoundFile::open(file, error);
     if (!sound) {
@@ -23,7 +25,7 @@ std::pair<int, double> survey(const std::string& file) {
     }
     std::vector<float> chunk(8192 * SoundMixChannels);
     long frames = 0;
-    for (;;) {
+    while (!stop->load()) {
         const long n = sound->read(chunk.data(), 8192);
         if (n < 0) {
             return {sound->error(), double(frames) / SoundMixRate};
@@ -33,6 +35,7 @@ std::pair<int, double> survey(const std::string& file) {
         }
         frames += n;
     }
+    return {0, -1.0};
 }
 
 } // namespace
@@ -45,6 +48,7 @@ SoundFollower::SoundFollower(const std::vector<std::string>& files, bool deviceO
 }
 
 SoundFollower::~SoundFollower() {
+    stopping_.store(true);
     for (auto& entry : surveys_) {
         if (entry.second.pending.valid()) {
             entry.second.pending.wait();
@@ -53,12 +57,19 @@ SoundFollower::~SoundFollower() {
 }
 
 void SoundFollower::startSurvey(const std::string& file) {
+    // Done ones go; the one still reading the file's old version finishes on its own.
+    retired_.erase(std::remove_if(retired_.begin(), retired_.end(),
+                                  [](const std::future<std::pair<int, double>>& f) {
+                                      return f.wait_for(std::chrono::seconds(0)) ==
+                                             std::future_status::ready;
+                                  }),
+                   retired_.end());
     Survey& s = surveys_[file];
     if (s.pending.valid()) {
-        s.pending.wait();
+        retired_.push_back(std::move(s.pending));
     }
     s = Survey{};
-    s.pending = std::async(std::launch::async, survey, file);
+    s.pending = std::async(std::launch::async, survey, file, &stopping_);
 }
 
 void SoundFollower::collectSurveys() {

@@ -8,6 +8,7 @@
 // file is named as soon as the preview starts or the file changes, not only when its scene comes.
 #include "FileProblem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -83,5 +84,9 @@ class SoundFollower {
     bool deviceOpen_;
     std::vector<Voice> voices_;
     std::map<std::string, Survey> surveys_;
+    // Surveys of an earlier version of a file, left to finish without holding up the preview.
+    std::vector<std::future<std::pair<int, double>>> retired_;
+    // Tells the surveys to stop reading: the preview is ending.
+    std::atomic<bool> stopping_{false};
     std::map<std::string, int> openFailures_; // file -> error code of the last failed open
 };

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -315,6 +316,22 @@ TEST_F(SmallPack, BadFilesAtStartAreNamedAndTheShowGoesOn) {
     EXPECT_NE(errors.find("show-preview: data/kest.wav: missing (sound error 9)\n"),
               std::string::npos)
         << errors;
+}
+
+TEST(Program, WithoutADisplaySaysSoAndEnds) {
+    testsupport::TempDir dir;
+    testsupport::writeTestPack(dir.path());
+    const std::string command = "cd '" + dir.path() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                                "SDL_AUDIODRIVER=dummy timeout 60 '" SHOW_PREVIEW_PATH "' 2>'" +
+                                dir.file("err.txt") + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    const std::vector<uint8_t> err = testsupport::readBytes(dir.file("err.txt"));
+    EXPECT_NE(std::string(err.begin(), err.end())
+                  .find("show-preview: no display to open a window on (DISPLAY and "
+                        "WAYLAND_DISPLAY are not set); xvfb-run runs it on a virtual one\n"),
+              std::string::npos);
 }
 
 TEST(Program, WithoutADataFolderSaysSoAndEnds) {
