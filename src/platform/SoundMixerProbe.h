@@ -25,6 +25,10 @@ struct SoundMixerCallbackTimes {
 };
 SoundMixerCallbackTimes soundMixerCallbackTimes();
 
+// Streams whose worker thread has not been joined yet: those not ended, and ended ones until the
+// next Stream_Open frees them.
+int soundMixerWorkerThreads();
+
 // Frames per device period, and the most frames each stream decodes ahead of the device.
 int soundMixerPeriodFrames();
 int soundMixerQueueFrames();

@@ -614,6 +614,14 @@ SoundMixerCallbackTimes soundMixerCallbackTimes() {
     return times;
 }
 
+int soundMixerWorkerThreads() {
+    int count = 0;
+    for (const auto& stream : layer.streams) {
+        count += stream->worker.joinable() ? 1 : 0;
+    }
+    return count;
+}
+
 int soundMixerPeriodFrames() {
     return DevicePeriodFrames;
 }

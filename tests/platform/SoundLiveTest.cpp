@@ -496,6 +496,8 @@ TEST_F(LiveSoundTest, StreamsStartedAgainAndAgainLeaveNoWorkersBehind) {
         ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0) << "round " << round;
         ASSERT_TRUE(FSOUND_Stream_SetTime(stream, 100000));
         waitEnded(stream);
+        // Each ended stream's worker is gone by the next open but one.
+        EXPECT_LE(soundMixerWorkerThreads(), 2) << "round " << round;
     }
     EXPECT_EQ(soundLayerStartedStreams().size(), 20u);
 }
