@@ -117,8 +117,9 @@ void Preview::rebuildAt(uint32_t ms) {
 }
 
 void Preview::seekTo(uint32_t ms) {
+    ms = std::min(ms, ShowEndMs);
     transport_.seek(ms, realMs());
-    rebuildAt(transport_.clock(realMs()));
+    rebuildAt(ms);
     sound_->jump(now_, audible());
 }
 
