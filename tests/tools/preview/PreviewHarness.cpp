@@ -98,6 +98,13 @@ std::string property(Display* x, Window w, const char* name, Atom type) {
     return text;
 }
 
+// Windows come and go while the test looks (SDL makes and drops a window of its own while it
+// sets up the context): a request about one that has gone fails, and the test goes on. The
+// default handler would end the test process and leave its children running.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 long windowPid(Display* x, Window w) {
     Atom atom = XInternAtom(x, "_NET_WM_PID", True);
     if (atom == None) {
@@ -129,6 +136,11 @@ XServer::XServer(int width, int height) {
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
+        // Its chatter stays out of the test's output, which CTest reads to its end.
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, STDIN_FILENO);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         // Never outlives the test, whatever happens to it.
@@ -168,6 +180,7 @@ PreviewRun::PreviewRun(const PreviewSetup& setup)
         argv.push_back(std::to_string(setup.width) + "x" + std::to_string(setup.height));
     }
     pid_ = spawn(argv, setup.env, server_.name(), setup.dir, errFile_);
+    XSetErrorHandler(ignoreXError);
     x_ = XOpenDisplay(server_.name().c_str());
 }
 
