@@ -96,6 +96,9 @@ bool translate(const SDL_Event& e, PreviewEvent& out) {
 bool openPreviewWindow(int width, int height, const std::string& title, std::string& error) {
     // A window among others: leave the desktop's compositor on.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // As the show's display does: Ctrl-C and kill end the process at once, as they end any
+    // console program, rather than becoming a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return false;
