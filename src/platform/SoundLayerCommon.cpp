@@ -90,6 +90,22 @@ void soundLayerClearStartedStreams() {
     startedStreams.clear();
 }
 
+int takeChannel(int channel, int count, const std::function<bool(int)>& take) {
+    if (channel != FSOUND_FREE && (channel < 0 || channel >= count)) {
+        setLastSoundError(SoundErrInvalidParam);
+        return -1;
+    }
+    const int first = channel == FSOUND_FREE ? 0 : channel;
+    const int last = channel == FSOUND_FREE ? count - 1 : channel;
+    for (int c = first; c <= last; ++c) {
+        if (take(c)) {
+            return c;
+        }
+    }
+    setLastSoundError(SoundErrChannelAlloc);
+    return -1;
+}
+
 void resetSoundLayerCommon() {
     reportedVersion = SoundLayerVersion;
     settings = SoundLayerSettings{};

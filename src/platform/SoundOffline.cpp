@@ -112,22 +112,9 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
         return -1;
     }
     uint32_t now = readShowClock();
-    int count = int(channels.size());
-    int chosen = -1;
-    if (channel == FSOUND_FREE) {
-        for (int c = 0; c < count && chosen < 0; ++c) {
-            if (channelFree(c, now)) {
-                chosen = c;
-            }
-        }
-    } else if (channel < 0 || channel >= count) {
-        setLastSoundError(SoundErrInvalidParam);
-        return -1;
-    } else if (channelFree(channel, now)) {
-        chosen = channel;
-    }
+    const int chosen =
+        takeChannel(channel, int(channels.size()), [now](int c) { return channelFree(c, now); });
     if (chosen < 0) {
-        setLastSoundError(SoundErrChannelAlloc);
         return -1;
     }
     channels[size_t(chosen)] = stream;

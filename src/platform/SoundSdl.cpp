@@ -511,25 +511,20 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
         setLastSoundError(SoundErrPlay);
         return -1;
     }
-    if (channel != FSOUND_FREE && (channel < 0 || channel >= layer.channelCount)) {
-        setLastSoundError(SoundErrInvalidParam);
+    // The callback empties a slot when its stream ends, so a slot is taken only if still empty.
+    const int c = takeChannel(channel, layer.channelCount, [stream](int slot) {
+        FSOUND_STREAM* expected = nullptr;
+        return layer.channels[slot].compare_exchange_strong(expected, stream,
+                                                            std::memory_order_acq_rel);
+    });
+    if (c < 0) {
         return -1;
     }
-    int first = channel == FSOUND_FREE ? 0 : channel;
-    int last = channel == FSOUND_FREE ? layer.channelCount - 1 : channel;
-    for (int c = first; c <= last; ++c) {
-        FSOUND_STREAM* expected = nullptr;
-        if (layer.channels[c].compare_exchange_strong(expected, stream,
-                                                      std::memory_order_acq_rel)) {
-            stream->played = true;
-            const bool placed = stream->control.load(std::memory_order_acquire) != 0;
-            recordStartedStream(stream->fileName.c_str(), readShowClock(), c,
-                                placed ? stream->requestedMs.load() : 0);
-            return c;
-        }
-    }
-    setLastSoundError(SoundErrChannelAlloc);
-    return -1;
+    stream->played = true;
+    const bool placed = stream->control.load(std::memory_order_acquire) != 0;
+    recordStartedStream(stream->fileName.c_str(), readShowClock(), c,
+                        placed ? stream->requestedMs.load() : 0);
+    return c;
 }
 
 signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms) {

@@ -151,22 +151,8 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
         setLastSoundError(SoundErrPlay);
         return -1;
     }
-    const int count = int(channels.size());
-    int chosen = -1;
-    if (channel == FSOUND_FREE) {
-        for (int c = 0; c < count && chosen < 0; ++c) {
-            if (channelFree(c)) {
-                chosen = c;
-            }
-        }
-    } else if (channel < 0 || channel >= count) {
-        setLastSoundError(SoundErrInvalidParam);
-        return -1;
-    } else if (channelFree(channel)) {
-        chosen = channel;
-    }
+    const int chosen = takeChannel(channel, int(channels.size()), channelFree);
     if (chosen < 0) {
-        setLastSoundError(SoundErrChannelAlloc);
         return -1;
     }
     const uint32_t now = readShowClock();
