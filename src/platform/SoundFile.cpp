@@ -157,6 +157,14 @@ class Mpg123Source : public Source {
     mpg123_handle* handle_ = nullptr;
 };
 
+// Read-only, in binary mode and not handed down to child processes. Windows' C runtime would
+// otherwise translate line ends in what the decoders read, and has no O_CLOEXEC.
+#ifdef _WIN32
+constexpr int ReadOnlyFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+constexpr int ReadOnlyFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
 int errorFromOpenErrno(int err) {
     switch (err) {
     case ENOENT:
@@ -235,7 +243,7 @@ std::unique_ptr<SoundFile> SoundFile::open(const std::string& path, int& error, 
     error = 0;
     try {
         auto impl = std::make_unique<Impl>();
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(path.c_str(), ReadOnlyFlags);
         if (fd < 0) {
             error = errorFromOpenErrno(errno);
             return nullptr;

@@ -9,10 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Ends the process at once, with no clean-up. On Windows the C runtime's abort() writes a text of
+// its own after the report and then exits with status 3; ending with that status directly leaves
+// the report as the only text, as on Linux.
+[[noreturn]] inline void abortAfterReport() {
+#ifdef _WIN32
+    std::_Exit(3);
+#else
+    std::abort();
+#endif
+}
+
 [[noreturn]] inline void fatalReport(const char* expression, const char* module, int line) {
     std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, module, line);
     std::fflush(stderr);
-    std::abort();
+    abortAfterReport();
 }
 
 // A check of the constant false with `message`, which reports as
@@ -21,7 +32,7 @@
     std::fprintf(stderr, "Assertion failed: false && \"%s\", file %s, line %d\n", message, module,
                  line);
     std::fflush(stderr);
-    std::abort();
+    abortAfterReport();
 }
 
 #define REPORT_FAILURE(message) fatalFailureReport((message), __FILE__, __LINE__)
