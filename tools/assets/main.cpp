@@ -1,4 +1,5 @@
-// show-assets: makes the default asset pack, checks a data folder, draws a contact sheet.
+// show-assets: makes the default asset pack, checks a data folder, draws a contact sheet, draws
+// the program icon.
 #include "Commands.h"
 
 #include <cstdio>
@@ -23,6 +24,7 @@ const Subcommand subcommands[] = {
     {"sheet", "sheet DIR OUT.png   draw every picture of DIR on one contact sheet", runSheet},
     {"inspect", "inspect FILE [--decoder|--reader] [--raw OUT]  one TGA's header and decoding",
      runInspect},
+    {"icon", "icon OUT.ico        the show's program icon, for the Windows build", runIcon},
 };
 
 int usage(std::FILE* out) {
