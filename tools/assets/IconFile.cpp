@@ -59,19 +59,6 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
     put16(out, v >> 16);
 }
 
-std::vector<uint8_t> encodePng(const Rgba8Image& image) {
-    std::vector<uint8_t> png;
-    auto append = [](void* context, void* data, int size) {
-        auto* bytes = static_cast<const uint8_t*>(data);
-        static_cast<std::vector<uint8_t>*>(context)->insert(
-            static_cast<std::vector<uint8_t>*>(context)->end(), bytes, bytes + size);
-    };
-    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
-                                image.width * 4)) {
-        throw std::runtime_error("could not encode the icon as PNG");
-    }
-    return png;
-}
 
 // A BITMAPINFOHEADER whose height counts the colour rows and the mask rows, then the colour
 // rows and the mask, both bottom row first; mask rows are padded to whole 32-bit words.
@@ -109,6 +96,20 @@ std::vector<uint8_t> encodeBitmap(const Rgba8Image& image) {
 }
 
 } // namespace
+
+std::vector<uint8_t> encodePng(const Rgba8Image& image) {
+    std::vector<uint8_t> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<const uint8_t*>(data);
+        static_cast<std::vector<uint8_t>*>(context)->insert(
+            static_cast<std::vector<uint8_t>*>(context)->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                                image.width * 4)) {
+        throw std::runtime_error("could not encode the icon as PNG");
+    }
+    return png;
+}
 
 const std::vector<int>& iconSizes() {
     static const std::vector<int> sizes = {16, 24, 32, 48, 64, 256};

@@ -20,4 +20,11 @@ Rgba8Image renderIcon(int size);
 // transparent pixels). Throws std::invalid_argument on a size it cannot store.
 std::vector<uint8_t> encodeIco(const std::vector<Rgba8Image>& images);
 
+// A PNG file of `image`, 8-bit red, green, blue and alpha. Throws std::runtime_error if it cannot
+// be encoded.
+std::vector<uint8_t> encodePng(const Rgba8Image& image);
+
+// The side, in pixels, of the icon as one PNG picture, for desktops that take a picture file.
+constexpr int IconPngSide = 256;
+
 } // namespace art

@@ -24,7 +24,8 @@ const Subcommand subcommands[] = {
     {"sheet", "sheet DIR OUT.png   draw every picture of DIR on one contact sheet", runSheet},
     {"inspect", "inspect FILE [--decoder|--reader] [--raw OUT]  one TGA's header and decoding",
      runInspect},
-    {"icon", "icon OUT.ico        the show's program icon, for the Windows build", runIcon},
+    {"icon", "icon OUT.ico|.png   the show's program icon: a Windows icon file, or a 256-pixel PNG",
+     runIcon},
 };
 
 int usage(std::FILE* out) {
