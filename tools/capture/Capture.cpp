@@ -3,6 +3,7 @@
 #include "AudioMix.h"
 #include "FramePlan.h"
 #include "FrameWriter.h"
+#include "YuvConverter.h"
 #include "PngFile.h"
 #include "Process.h"
 #include "Progress.h"
@@ -14,8 +15,10 @@
 #include "platform/ShowClock.h"
 #include "platform/SoundFile.h"
 #include "platform/SoundLayer.h"
+#include "show/FramePlan.h"
 #include "show/Scenes.h"
 #include "show/Show.h"
+#include "show/Sound.h"
 
 #include <GL/gl.h>
 
@@ -24,7 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -42,54 +47,63 @@ void report(const std::string& message) {
     std::fprintf(stderr, "show-capture: %s\n", message.c_str());
 }
 
-// The encoder's temporary video, removed however the capture ends: on return, on exit() (a cue
-// that fails to open ends the show's way, with status 1, in the middle of the frames), and on
-// Ctrl-C or a termination signal. Kept in a plain array so the signal handler may use it.
-char tempVideo[4096] = "";
+// The temporary files of a video capture (the sound track and the video being written), removed
+// however the capture ends: on return, on exit() (a cue that fails to open ends the show's way,
+// with status 1, in the middle of the frames), and on Ctrl-C or a termination signal. Kept in
+// plain arrays so the signal handler may use them.
+constexpr int TempFileCount = 2;
+char tempFiles[TempFileCount][4096] = {};
 
-void removeTempVideo() {
-    if (tempVideo[0] != '\0') {
-        unlink(tempVideo);
-        tempVideo[0] = '\0';
+void removeTempFiles() {
+    for (char* name : tempFiles) {
+        if (name[0] != '\0') {
+            unlink(name);
+            name[0] = '\0';
+        }
     }
 }
 
-extern "C" void removeTempVideoAndDie(int signal) {
-    removeTempVideo();
+extern "C" void removeTempFilesAndDie(int signal) {
+    removeTempFiles();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
 // Makes an empty, unused file in the folder of `target`, named .show-capture-XXXXXX plus
-// `suffix`, as the temporary video. False if it cannot.
-bool makeTempVideoBeside(const std::string& target, const std::string& suffix) {
+// `suffix`, as temporary file `slot`, and returns its name; empty if it cannot.
+std::string makeTempFileBeside(int slot, const std::string& target, const std::string& suffix) {
     fs::path dir = fs::path(target).parent_path();
     std::string pattern =
         (dir.empty() ? std::string(".") : dir.string()) + "/.show-capture-XXXXXX" + suffix;
-    if (pattern.size() >= sizeof tempVideo) {
-        return false;
+    if (pattern.size() >= sizeof tempFiles[slot]) {
+        return "";
     }
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkstemps(name.data(), int(suffix.size()));
     if (fd < 0) {
-        return false;
+        return "";
     }
+    // mkstemps makes it private; the video takes the output's name in the end, so it gets the
+    // permissions any new file of the user gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     close(fd);
-    std::memcpy(tempVideo, name.data(), name.size());
+    std::memcpy(tempFiles[slot], name.data(), name.size());
     static bool handlersSet = false;
     if (!handlersSet) {
         handlersSet = true;
-        std::atexit(removeTempVideo);
+        std::atexit(removeTempFiles);
         for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-            std::signal(sig, removeTempVideoAndDie);
+            std::signal(sig, removeTempFilesAndDie);
         }
     }
-    return true;
+    return tempFiles[slot];
 }
 
-struct TempVideoRemover {
-    ~TempVideoRemover() { removeTempVideo(); }
+struct TempFileRemover {
+    ~TempFileRemover() { removeTempFiles(); }
 };
 
 // Moves the show (or the fish tableau) to clock value `now` as the show's loop does before it
@@ -210,36 +224,39 @@ std::string framePath(const std::string& dir, int64_t n) {
     return (fs::path(dir) / name).string();
 }
 
-// The sound of the capture: every stream the show started, each decoded whole at MixRate in
-// stereo and placed at its start clock, cut to the plan's samples.
-bool mixSoundTrack(const FramePlan& plan, std::vector<float>& mix) {
+// The sound of the capture: every stream the show starts, each decoded whole at MixRate in stereo
+// and placed at its start clock, cut to the plan's samples. A file that cannot be decoded is left
+// out and named in `undecodable`, with its reason.
+void mixSoundTrack(const std::vector<StartedStream>& started, const FramePlan& plan,
+                   std::vector<float>& mix, std::map<std::string, int>& undecodable) {
     std::map<std::string, std::vector<float>> decoded;
     std::vector<PlacedSound> placed;
-    for (const StartedStream& s : soundLayerStartedStreams()) {
+    for (const StartedStream& s : started) {
         if (s.channel < 0) {
             continue; // no free channel: the show did not hear it either
+        }
+        if (undecodable.count(s.fileName) != 0) {
+            continue;
         }
         auto it = decoded.find(s.fileName);
         if (it == decoded.end()) {
             DecodedSound sound = decodeSoundFile(s.fileName, int(MixRate));
             if (sound.error != 0) {
-                report("cannot decode " + s.fileName + ": " +
-                       soundErrorText(uint32_t(sound.error)));
-                return false;
+                undecodable[s.fileName] = sound.error;
+                continue;
             }
             it = decoded.emplace(s.fileName, std::move(sound.samples)).first;
         }
         placed.push_back(PlacedSound{&it->second, clockSample(s.clockMs)});
     }
     mix = mixSounds(placed, plan.firstSample, plan.endSample);
-    return true;
 }
 
 int captureStill(const CaptureOptions& o) {
     const int64_t before = firstFrameAtOrAfter(o.atMs, o.fps);
     ProgressBar progress(before + 1);
     FrameWriter writer(o.width, o.height,
-                       [&o](int64_t, const std::vector<uint8_t>& rgb, std::string& error) {
+                       [&o](int64_t, const std::vector<uint8_t>& rgb, bool, std::string& error) {
                            return writePng(o.outPath, o.width, o.height, rgb, error);
                        });
     // The frames before it at the frame rate's clock values, then the one at the clock asked for.
@@ -259,10 +276,11 @@ int captureStill(const CaptureOptions& o) {
 int captureFrames(const CaptureOptions& o) {
     const FramePlan plan = planFrames(o.fromMs, o.toMs, o.fps);
     ProgressBar progress(plan.end);
-    FrameWriter writer(
-        o.width, o.height, [&o](int64_t n, const std::vector<uint8_t>& rgb, std::string& error) {
-            return writePng(framePath(o.framesDir, n), o.width, o.height, rgb, error);
-        });
+    FrameWriter writer(o.width, o.height,
+                       [&o](int64_t n, const std::vector<uint8_t>& rgb, bool, std::string& error) {
+                           return writePng(framePath(o.framesDir, n), o.width, o.height, rgb,
+                                           error);
+                       });
     renderFrames(
         o, plan.first, plan.end, [&o](int64_t n) { return frameClockMs(n, o.fps); }, writer,
         progress);
@@ -275,35 +293,99 @@ int captureFrames(const CaptureOptions& o) {
     return 0;
 }
 
+// What the show will have started by the last frame of the plan: the streams started so far (the
+// music, at start-up) and the cues that advancing along the plan starts, found by advancing
+// along it once without drawing, with the cues noted instead of played. The show's state is put
+// back to process start afterwards, so the frames are drawn from the beginning as before.
+std::vector<StartedStream> streamsOfPlan(const CaptureOptions& o, const FramePlan& plan) {
+    std::vector<StartedStream> started = soundLayerStartedStreams();
+    if (o.fish >= 0 || plan.end == 0) {
+        return started; // the tableau starts no sound
+    }
+    setStreamDiversion([&started](const char* file) {
+        // Four channels hold the music and the three cues: a cue always finds one.
+        started.push_back(StartedStream{file, showTimeMs, int(started.size())});
+    });
+    seekShow(frameClockMs(plan.end - 1, o.fps), o.fps, [](uint32_t now) { virtualClockMs = now; });
+    setStreamDiversion(nullptr);
+    resetShow();
+    virtualClockMs = 0;
+    return started;
+}
+
+// One pass: the frames go to ffmpeg as planar YUV, each new picture converted once on the
+// writer's thread and a repeated one sent again as it is, while ffmpeg encodes the sound track,
+// mixed beforehand, beside them. The video is written under a temporary name and takes its own
+// only when it is complete, so no half-made video stays behind under the name of a finished one.
 int captureVideo(const CaptureOptions& o) {
     const FramePlan plan = planFrames(o.fromMs, o.toMs, o.fps);
-    TempVideoRemover removeAtReturn;
-    if (!makeTempVideoBeside(o.outPath, ".mp4")) {
+    TempFileRemover removeAtReturn;
+    // The temporary video ends as the output does, so that ffmpeg picks the container the user
+    // asked for.
+    const std::string soundTrack = makeTempFileBeside(0, o.outPath, ".f32");
+    const std::string video =
+        makeTempFileBeside(1, o.outPath, fs::path(o.outPath).extension().string());
+    if (soundTrack.empty() || video.empty()) {
         report("cannot make a temporary file beside " + o.outPath);
         return 1;
     }
-    const std::string videoOnly = tempVideo;
+
+    // A cue that cannot be opened ends the capture the show's way when its scene starts; one
+    // that opens but cannot be decoded to its end is reported once the frames are done.
+    std::vector<float> mix;
+    std::map<std::string, int> undecodable;
+    mixSoundTrack(streamsOfPlan(o, plan), plan, mix, undecodable);
+    {
+        std::ofstream out(soundTrack, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(mix.data()),
+                  std::streamsize(mix.size() * sizeof(float)));
+        if (!out.flush()) {
+            report("cannot write the sound track beside " + o.outPath);
+            return 1;
+        }
+    }
 
     const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
     PipedProcess encoder;
     std::string error;
-    if (!encoder.start(
-            {"ffmpeg",   "-hide_banner", "-loglevel", "error",    "-f",      "rawvideo",
-             "-pix_fmt", "rgb24",        "-s",        size,       "-r",      std::to_string(o.fps),
-             "-i",       "pipe:0",       "-an",       "-c:v",     "libx264", "-preset",
-             o.preset,   "-crf",         "18",        "-pix_fmt", "yuv420p", "-y",
-             videoOnly},
-            error)) {
+    if (!encoder.start({"ffmpeg",    "-hide_banner",
+                        "-loglevel", "error",
+                        "-f",        "rawvideo",
+                        "-pix_fmt",  "yuv420p",
+                        "-s",        size,
+                        "-r",        std::to_string(o.fps),
+                        "-i",        "pipe:0",
+                        "-f",        "f32le",
+                        "-ar",       std::to_string(MixRate),
+                        "-ac",       "2",
+                        "-i",        soundTrack,
+                        "-map",      "0:v:0",
+                        "-map",      "1:a:0",
+                        "-c:v",      "libx264",
+                        "-preset",   o.preset,
+                        "-crf",      "18",
+                        "-pix_fmt",  "yuv420p",
+                        "-c:a",      "aac",
+                        "-b:a",      "192k",
+                        "-movflags", "+faststart",
+                        "-y",        video},
+                       error)) {
         report(error);
         return 1;
     }
 
     ProgressBar progress(plan.end);
     {
-        FrameWriter writer(o.width, o.height,
-                           [&encoder](int64_t, const std::vector<uint8_t>& rgb, std::string&) {
-                               return encoder.write(rgb.data(), rgb.size());
-                           });
+        YuvConverter converter(o.width, o.height);
+        std::vector<uint8_t> yuv;
+        FrameWriter writer(
+            o.width, o.height,
+            [&](int64_t, const std::vector<uint8_t>& rgb, bool repeated, std::string&) {
+                if (!repeated) {
+                    converter.convert(rgb, yuv);
+                }
+                return encoder.write(yuv.data(), yuv.size());
+            });
         renderFrames(
             o, plan.first, plan.end, [&o](int64_t n) { return frameClockMs(n, o.fps); }, writer,
             progress);
@@ -315,45 +397,26 @@ int captureVideo(const CaptureOptions& o) {
         }
     }
     progress.finish();
+    for (const StartedStream& s : soundLayerStartedStreams()) {
+        auto bad = undecodable.find(s.fileName);
+        if (bad != undecodable.end()) {
+            encoder.finish();
+            report("cannot decode " + s.fileName + ": " + soundErrorText(uint32_t(bad->second)));
+            return 1;
+        }
+    }
     if (int status = encoder.finish(); status != 0) {
-        report("ffmpeg failed to encode the frames (exit status " + std::to_string(status) + ")");
+        report("ffmpeg failed to encode the video (exit status " + std::to_string(status) + ")");
         return 1;
     }
-
-    std::fprintf(stderr, "show-capture: mixing the sound track and writing %s\n",
-                 o.outPath.c_str());
-    std::vector<float> mix;
-    if (!mixSoundTrack(plan, mix)) {
+    std::error_code ec;
+    fs::rename(video, o.outPath, ec);
+    if (ec) {
+        report("cannot name the finished video " + o.outPath + ": " + ec.message());
         return 1;
     }
-    PipedProcess muxer;
-    if (!muxer.start({"ffmpeg",    "-hide_banner",
-                      "-loglevel", "error",
-                      "-i",        videoOnly,
-                      "-f",        "f32le",
-                      "-ar",       std::to_string(MixRate),
-                      "-ac",       "2",
-                      "-i",        "pipe:0",
-                      "-map",      "0:v:0",
-                      "-map",      "1:a:0",
-                      "-c:v",      "copy",
-                      "-c:a",      "aac",
-                      "-b:a",      "192k",
-                      "-movflags", "+faststart",
-                      "-y",        o.outPath},
-                     error)) {
-        report(error);
-        return 1;
-    }
-    const bool written = muxer.write(mix.data(), mix.size() * sizeof(float));
-    if (int status = muxer.finish(); !written || status != 0) {
-        // No half-made video stays behind under the name of a finished one.
-        std::error_code ignored;
-        fs::remove(o.outPath, ignored);
-        report("ffmpeg failed to add the sound track to " + o.outPath + " (exit status " +
-               std::to_string(status) + ")");
-        return 1;
-    }
+    // Renamed: nothing left to remove under the temporary name.
+    tempFiles[1][0] = '\0';
     return 0;
 }
 

@@ -87,7 +87,7 @@ void FrameWriter::run() {
                                 row);
                 }
             }
-            ok = sink_(job.n, rgb, error);
+            ok = sink_(job.n, rgb, job.repeat, error);
         }
 
         lock.lock();

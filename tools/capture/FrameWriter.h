@@ -14,10 +14,11 @@
 
 class FrameWriter {
   public:
-    // Takes frame n as `width` x `height` RGB pixels, top row first; returns false with `error`
-    // set to stop the capture.
-    using Sink =
-        std::function<bool(int64_t n, const std::vector<uint8_t>& rgb, std::string& error)>;
+    // Takes frame n as `width` x `height` RGB pixels, top row first; `repeated` when they are
+    // those of the frame handed on before it, unchanged. Returns false with `error` set to stop
+    // the capture.
+    using Sink = std::function<bool(int64_t n, const std::vector<uint8_t>& rgb, bool repeated,
+                                    std::string& error)>;
 
     FrameWriter(int width, int height, Sink sink);
     // Waits for the frames handed over so far.

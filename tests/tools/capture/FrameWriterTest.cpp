@@ -12,6 +12,7 @@ namespace {
 struct Written {
     int64_t n;
     std::vector<uint8_t> rgb;
+    bool repeated;
 };
 
 // A 2 x 3 frame whose rows, as OpenGL reads them (bottom row first), are filled with `bottom`,
@@ -38,10 +39,11 @@ TEST(FrameWriter, HandsOnFramesInOrderTopRowFirstAndRepeatsTheLastDrawn) {
     std::vector<Written> written;
     std::string error;
     {
-        FrameWriter writer(2, 3, [&](int64_t n, const std::vector<uint8_t>& rgb, std::string&) {
-            written.push_back({n, rgb});
-            return true;
-        });
+        FrameWriter writer(
+            2, 3, [&](int64_t n, const std::vector<uint8_t>& rgb, bool repeated, std::string&) {
+                written.push_back({n, rgb, repeated});
+                return true;
+            });
         // More frames than the writer keeps buffers for, so buffers are used again.
         for (int64_t n = 0; n < 8; ++n) {
             if (n % 3 == 2) {
@@ -56,15 +58,17 @@ TEST(FrameWriter, HandsOnFramesInOrderTopRowFirstAndRepeatsTheLastDrawn) {
     for (int64_t n = 0; n < 8; ++n) {
         SCOPED_TRACE("frame " + std::to_string(n));
         EXPECT_EQ(written[size_t(n)].n, n);
-        // A repeat shows the frame drawn just before it.
-        const int64_t drawn = n % 3 == 2 ? n - 1 : n;
+        // A repeat shows the frame drawn just before it, and says so.
+        const bool repeat = n % 3 == 2;
+        EXPECT_EQ(written[size_t(n)].repeated, repeat);
+        const int64_t drawn = repeat ? n - 1 : n;
         EXPECT_EQ(written[size_t(n)].rgb, topDown(uint8_t(10 * drawn)));
     }
 }
 
 TEST(FrameWriter, AFailingSinkStopsItAndFinishGivesTheFirstError) {
     int calls = 0;
-    FrameWriter writer(2, 3, [&](int64_t n, const std::vector<uint8_t>&, std::string& error) {
+    FrameWriter writer(2, 3, [&](int64_t n, const std::vector<uint8_t>&, bool, std::string& error) {
         ++calls;
         if (n == 1) {
             error = "disk full at frame 1";
