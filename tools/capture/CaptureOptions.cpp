@@ -1,5 +1,6 @@
 #include "CaptureOptions.h"
 
+#include "CommandLine.h"
 #include "FramePlan.h"
 
 #include <algorithm>
@@ -8,24 +9,6 @@
 #include <vector>
 
 namespace {
-
-// A whole decimal number in [low, high]; no sign, no spaces, nothing after the digits.
-std::optional<uint32_t> parseNumber(const std::string& text, uint32_t low, uint32_t high) {
-    if (text.empty() || text.size() > 10) {
-        return std::nullopt;
-    }
-    uint64_t value = 0;
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return std::nullopt;
-        }
-        value = value * 10 + uint64_t(c - '0');
-    }
-    if (value < low || value > high) {
-        return std::nullopt;
-    }
-    return static_cast<uint32_t>(value);
-}
 
 bool endsWithPng(const std::string& path) {
     if (path.size() < 4) {
@@ -74,63 +57,44 @@ std::string usageText() {
 
 ParsedOptions parseCaptureOptions(int argc, const char* const* argv) {
     std::optional<std::string> out, frames, at, fps, size, from, to, fish, preset;
-    const std::vector<std::pair<std::string, std::optional<std::string>*>> known = {
+    const std::vector<ValuedOption> known = {
         {"--out", &out}, {"--frames", &frames}, {"--at", &at},
         {"--fps", &fps}, {"--size", &size},     {"--from", &from},
         {"--to", &to},   {"--fish", &fish},     {"--preset", &preset}};
 
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            ParsedOptions parsed;
-            parsed.ok = true;
-            parsed.help = true;
-            return parsed;
-        }
-        std::string name = arg;
-        std::optional<std::string> value;
-        if (auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
-        auto slot = std::find_if(known.begin(), known.end(),
-                                 [&](const auto& k) { return k.first == name; });
-        if (slot == known.end()) {
-            return fail("unknown option " + arg);
-        }
-        if (!value) {
-            if (i + 1 >= argc) {
-                return fail(name + " needs a value");
-            }
-            value = argv[++i];
-        }
-        *slot->second = *value;
+    const ScannedCommandLine scan = scanCommandLine(argc, argv, known);
+    if (scan.help) {
+        ParsedOptions parsed;
+        parsed.ok = true;
+        parsed.help = true;
+        return parsed;
+    }
+    if (!scan.error.empty()) {
+        return fail(scan.error);
+    }
+    if (!scan.words.empty()) {
+        return fail("unknown option " + scan.words.front());
     }
 
     CaptureOptions o;
     if (fps) {
-        auto n = parseNumber(*fps, 1, 1000);
+        auto n = parseWholeNumber(*fps, 1, 1000);
         if (!n) {
             return fail("--fps " + *fps + ": give a whole number of frames per second, 1 to 1000");
         }
         o.fps = int(*n);
     }
     if (size) {
-        auto x = size->find_first_of("xX");
-        std::optional<uint32_t> w, h;
-        if (x != std::string::npos) {
-            w = parseNumber(size->substr(0, x), 1, MaxSide);
-            h = parseNumber(size->substr(x + 1), 1, MaxSide);
-        }
-        if (!w || !h) {
+        uint32_t w = 0, h = 0;
+        if (!parseNumberPair(*size, "xX", 1, MaxSide, w, h)) {
             return fail("--size " + *size + ": give WIDTHxHEIGHT in pixels, each 1 to " +
                         std::to_string(MaxSide));
         }
-        o.width = int(*w);
-        o.height = int(*h);
+        o.width = int(w);
+        o.height = int(h);
     }
     if (fish) {
-        auto m = parseNumber(*fish, 0, 1);
+        auto m = parseWholeNumber(*fish, 0, 1);
         if (!m) {
             return fail("--fish " + *fish + ": the fish tableau has modes 0 and 1");
         }
@@ -148,7 +112,7 @@ ParsedOptions parseCaptureOptions(int argc, const char* const* argv) {
     const std::string lengthName = o.fish >= 0 ? "an hour" : "the end of the show";
     auto readClock = [&](const std::string& name, const std::string& text, uint32_t& into,
                          std::string& error) {
-        auto ms = parseNumber(text, 0, length);
+        auto ms = parseWholeNumber(text, 0, length);
         if (!ms) {
             error = name + " " + text + ": give a clock value in milliseconds, 0 to " +
                     std::to_string(length) + " (" + lengthName + ")";
