@@ -2,6 +2,8 @@
 // thread until the process ends. Nothing here is ever torn down; process exit takes it all.
 #include "platform/Display.h"
 
+#include "platform/SdlCommon.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -11,25 +13,7 @@ SDL_GLContext displayGLContext = nullptr;
 bool closeRequested = false;
 
 void initVideo() {
-    // SDL would turn SIGINT and SIGTERM into a quit event; leave them their default action, so
-    // that Ctrl-C and kill end the process at once, as they end any console program.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
-
-void requestPixelFormat() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+    startSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void openWindow(int x, int y, int width, int height, Uint32 flags) {
@@ -37,7 +21,7 @@ void openWindow(int x, int y, int width, int height, Uint32 flags) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     initVideo();
-    requestPixelFormat();
+    requestShowPixelFormat();
     displayWindow = SDL_CreateWindow(nullptr, x, y, width, height,
                                      flags | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
     closeRequested = false;

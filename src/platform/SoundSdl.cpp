@@ -9,6 +9,7 @@
 #include "platform/SoundLayer.h"
 #include "platform/SoundLayerCommon.h"
 #include "platform/SoundMixerProbe.h"
+#include "platform/SdlCommon.h"
 
 #include <SDL.h>
 
@@ -401,10 +402,8 @@ signed char FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned int flags
         setLastSoundError(SoundErrInvalidParam);
         return 0;
     }
-    // Audio brings up SDL's events, which would turn SIGINT and SIGTERM into a quit event; like
-    // the display, leave them their default action. The show starts its sound before its window.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    // Audio brings up SDL's events too, and the show starts its sound before its window.
+    if (startSdl(SDL_INIT_AUDIO) != 0) {
         setLastSoundError(SoundErrInit);
         return 0;
     }
