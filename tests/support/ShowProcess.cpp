@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
@@ -100,7 +101,7 @@ int runOn(const std::string& display, const std::vector<std::string>& argv) {
     return finishChild(c);
 }
 
-PrivateDisplay::PrivateDisplay() {
+PrivateDisplay::PrivateDisplay(int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) {
         return;
@@ -108,9 +109,14 @@ PrivateDisplay::PrivateDisplay() {
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, STDIN_FILENO);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        execlp("timeout", "timeout", "300", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+               screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

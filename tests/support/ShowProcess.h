@@ -38,11 +38,12 @@ std::optional<int> waitForChild(const Child& child, std::chrono::milliseconds li
 // Runs a short command on `display`, returning its exit status.
 int runOn(const std::string& display, const std::vector<std::string>& argv);
 
-// A private X server (Xvfb, 320 x 240) for one test, on the first free display number; ended
-// when this goes.
+// A private X server (Xvfb, `width` x `height` at 24 bits) for one test, on the first free
+// display number; ended when this goes, and by `timeout` after five minutes whatever happens to
+// the test. Its own output goes nowhere.
 class PrivateDisplay {
   public:
-    PrivateDisplay();
+    explicit PrivateDisplay(int width = 320, int height = 240);
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;

@@ -7,6 +7,7 @@
 // Every Wine run goes through coreutils' timeout, with Wine's debugger off, so a crash or a hang
 // ends in seconds. The Wine prefix is made once per build folder and shared by the tests, which
 // CTest runs one at a time.
+#include "ShowProcess.h"
 #include "SoundFixtures.h"
 #include "TestPack.h"
 #include "TestSupport.h"
@@ -153,46 +154,7 @@ Outcome run(const std::vector<std::string>& argv, const std::string& dir = ".",
     return child.finish(limit);
 }
 
-// A private X server for the suite, on the first free display number.
-class PrivateDisplay {
-  public:
-    PrivateDisplay(int width, int height) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty()) {
-            name_ = ":" + number;
-        }
-    }
-    ~PrivateDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
+using testsupport::PrivateDisplay;
 
 constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 480;

@@ -1,6 +1,7 @@
 #include "PreviewHarness.h"
 
 #include "PngFile.h"
+#include "ShowProcess.h"
 #include "TestSupport.h"
 
 #include <X11/Xatom.h>
@@ -127,45 +128,6 @@ long windowPid(Display* x, Window w) {
 }
 
 } // namespace
-
-XServer::XServer(int width, int height) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        // Its chatter stays out of the test's output, which CTest reads to its end.
-        const int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, STDIN_FILENO);
-        dup2(devnull, STDOUT_FILENO);
-        dup2(devnull, STDERR_FILENO);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        // Never outlives the test, whatever happens to it.
-        execlp("timeout", "timeout", "300", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-               screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes its display number once it takes clients.
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') {
-        number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) {
-        name_ = ":" + number;
-    }
-}
-
-XServer::~XServer() {
-    if (pid_ > 0) {
-        endProcess(pid_);
-    }
-}
 
 PreviewRun::PreviewRun(const PreviewSetup& setup)
     : setup_(setup), server_(setup.width, setup.height) {

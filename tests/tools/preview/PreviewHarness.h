@@ -3,6 +3,7 @@
 // so the window covers the screen and takes the keys. The test reads the window's title and
 // pixels from the X server and presses keys with xdotool. Every process runs under `timeout`, and
 // everything started is ended when the run goes out of scope.
+#include "ShowProcess.h"
 #include "TestSupport.h"
 
 #include <cstdint>
@@ -10,20 +11,6 @@
 #include <vector>
 
 namespace previewtest {
-
-// The private X server.
-class XServer {
-  public:
-    XServer(int width, int height);
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    const std::string& name() const { return name_; } // ":N", empty if it did not start
-
-  private:
-    int pid_ = -1;
-    std::string name_;
-};
 
 struct PreviewSetup {
     std::string dir;               // the folder that holds data/
@@ -72,7 +59,7 @@ class PreviewRun {
     int runOnDisplay(const std::vector<std::string>& argv);
 
     PreviewSetup setup_;
-    XServer server_;
+    testsupport::PrivateDisplay server_;
     testsupport::TempDir own_; // standard error's file, kept out of the pack's folder
     std::string errFile_;
     int pid_ = -1;
