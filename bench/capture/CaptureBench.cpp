@@ -7,6 +7,7 @@
 //
 // The pictures come from SHOW_BENCH_DATA=DIR (a folder holding data/) when set, else from the
 // default pack (show-assets generate), else from the small test pack.
+#include "BenchPack.h"
 #include "Process.h"
 #include "TestPack.h"
 #include "TestSupport.h"
@@ -34,34 +35,15 @@
 
 namespace {
 
-std::unique_ptr<testsupport::TempDir> packDir;
-std::unique_ptr<testsupport::ScopedChdir> inPack;
 std::string packKind;
 int openWidth = 0;
 int openHeight = 0;
 
 void preparePack() {
-    if (inPack) {
-        return;
+    if (packKind.empty()) {
+        packKind = benchsupport::enterBenchPack();
+        initSound();
     }
-    std::string dir;
-    if (const char* own = std::getenv("SHOW_BENCH_DATA")) {
-        dir = own;
-        packKind = "SHOW_BENCH_DATA";
-    } else {
-        packDir = std::make_unique<testsupport::TempDir>();
-        dir = packDir->path();
-        std::string error;
-        if (runProgram({SHOW_ASSETS_PATH, "generate", dir}, error) == 0) {
-            packKind = "default pack";
-        }
-        if (packKind.empty()) {
-            testsupport::writeTestPack(dir);
-            packKind = "test pack (8x8 pictures)";
-        }
-    }
-    inPack = std::make_unique<testsupport::ScopedChdir>(dir);
-    initSound();
 }
 
 // A hidden window of this size with the show's textures loaded into its context, and the

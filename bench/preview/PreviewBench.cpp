@@ -8,7 +8,7 @@
 // SHOW_BENCH_DATA=DIR (a folder holding data/) when set, else from the small test pack.
 #include "Overlay.h"
 #include "PreviewFrame.h"
-#include "Process.h"
+#include "BenchPack.h"
 #include "TestPack.h"
 #include "TestSupport.h"
 #include "Transport.h"
@@ -32,32 +32,15 @@ namespace {
 constexpr int Width = 1280;
 constexpr int Height = 720;
 
-std::unique_ptr<testsupport::TempDir> packDir;
-std::unique_ptr<testsupport::ScopedChdir> inPack;
 std::string packKind;
 int cuesDiverted = 0;
 
 // The pack, the window, the pictures; cues noted, not played, as the preview does.
 void prepare() {
-    if (inPack) {
+    if (!packKind.empty()) {
         return;
     }
-    std::string dir;
-    if (const char* own = std::getenv("SHOW_BENCH_DATA")) {
-        dir = own;
-        packKind = "SHOW_BENCH_DATA";
-    } else {
-        packDir = std::make_unique<testsupport::TempDir>();
-        dir = packDir->path();
-        std::string error;
-        if (runProgram({SHOW_ASSETS_PATH, "generate", dir}, error) == 0) {
-            packKind = "default pack";
-        } else {
-            testsupport::writeTestPack(dir);
-            packKind = "test pack (8x8 pictures)";
-        }
-    }
-    inPack = std::make_unique<testsupport::ScopedChdir>(dir);
+    packKind = benchsupport::enterBenchPack();
     setStreamDiversion([](const char*) { ++cuesDiverted; });
     createHiddenDisplay(Width, Height);
     loadCatalogueTextures();
