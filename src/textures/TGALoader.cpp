@@ -38,6 +38,35 @@ const char* messageOf(Failure failure) {
     return "unknown failure";
 }
 
+Failure failureOf(Check check) {
+    switch (check) {
+    case Check::Passed:
+        return Failure::None;
+    case Check::Open:
+        return Failure::Open;
+    case Check::FileHeader:
+        return Failure::FileHeader;
+    case Check::ImageType:
+        return Failure::ImageType;
+    case Check::InfoHeader:
+        return Failure::InfoHeader;
+    case Check::Info:
+        return Failure::Info;
+    case Check::Allocation:
+        return Failure::Allocation;
+    case Check::PixelData:
+    case Check::RawValue:
+    case Check::RunValue:
+        return Failure::ImageData;
+    case Check::RleHeader:
+        return Failure::RleHeader;
+    case Check::RawPastImage:
+    case Check::RunPastImage:
+        return Failure::TooManyPixels;
+    }
+    return Failure::ImageData;
+}
+
 namespace {
 
 // The two accepted file headers (bytes 0 to 11): no image ID, no colour map, zero origin, and
@@ -140,10 +169,10 @@ class Reader {
     size_t end_ = 0;
 };
 
-Failure readFileHeader(Reader& in, Kind& kind) {
+Check readFileHeader(Reader& in, Kind& kind) {
     uint8_t header[12];
     if (in.read(header, sizeof header) != sizeof header) {
-        return Failure::FileHeader;
+        return Check::FileHeader;
     }
     if (std::memcmp(header, uncompressedTGAHeader, sizeof header) == 0) {
         kind = Kind::Uncompressed;
@@ -152,34 +181,34 @@ Failure readFileHeader(Reader& in, Kind& kind) {
     } else {
         kind = Kind::Other;
     }
-    return Failure::None;
+    return Check::Passed;
 }
 
 // Bytes 12 to 17: width, height (little-endian), depth, and the descriptor, which changes
 // nothing. Allocates the pixel buffer; its size is computed in 64 bits and capped, so a header
 // cannot make the buffer smaller than the image or ask for an absurd allocation.
-Failure readInfoHeader(Reader& in, Image& image) {
+Check readInfoHeader(Reader& in, Image& image) {
     uint8_t info[6];
     if (in.read(info, sizeof info) != sizeof info) {
-        return Failure::InfoHeader;
+        return Check::InfoHeader;
     }
     image.width = info[0] + 256u * info[1];
     image.height = info[2] + 256u * info[3];
     image.bitsPerPixel = info[4];
     if (image.width == 0 || image.height == 0 ||
         (image.bitsPerPixel != 24 && image.bitsPerPixel != 32)) {
-        return Failure::Info;
+        return Check::Info;
     }
     image.format = image.bitsPerPixel == 24 ? 0x1907u : 0x1908u; // GL_RGB, GL_RGBA
     const uint64_t bytes = uint64_t(image.bitsPerPixel / 8) * image.width * image.height;
     if (bytes > MaxImageBytes) {
-        return Failure::Allocation;
+        return Check::Allocation;
     }
     image.pixels.reset(new (std::nothrow) uint8_t[size_t(bytes)]);
     if (!image.pixels) {
-        return Failure::Allocation;
+        return Check::Allocation;
     }
-    return Failure::None;
+    return Check::Passed;
 }
 
 // Pixel values as stored (blue, green, red, alpha) to red, green, blue, alpha; `src` and `dst`
@@ -205,14 +234,14 @@ void storePixels(const uint8_t* src, uint8_t* dst, size_t count, size_t bytesPer
 }
 
 // Type 2: the whole pixel data in one read, then blue and red exchanged in place.
-Failure readUncompressedPixels(Reader& in, Image& image) {
+Check readUncompressedPixels(Reader& in, Image& image) {
     const size_t bytes = image.byteCount();
     if (in.read(image.pixels.get(), bytes) != bytes) {
-        return Failure::ImageData;
+        return Check::PixelData;
     }
     storePixels(image.pixels.get(), image.pixels.get(), size_t(image.width) * image.height,
                 image.bitsPerPixel / 8);
-    return Failure::None;
+    return Check::Passed;
 }
 
 // Type 10: packets until width x height pixels are stored. A raw packet (header below 128) carries
@@ -220,7 +249,7 @@ Failure readUncompressedPixels(Reader& in, Image& image) {
 // run on across row ends. A pixel value is read before the pixel count is tested, and the count
 // before every store, so a packet reaching past the image fails at its first pixel too many and
 // nothing is written beyond the buffer. What follows the last pixel is never read.
-Failure readCompressedPixels(Reader& in, Image& image) {
+Check readCompressedPixels(Reader& in, Image& image) {
     const size_t bytesPerPixel = image.bitsPerPixel / 8;
     const uint64_t pixelCount = uint64_t(image.width) * image.height;
     uint64_t stored = 0;
@@ -228,7 +257,7 @@ Failure readCompressedPixels(Reader& in, Image& image) {
     while (stored < pixelCount) {
         const int header = in.byte();
         if (header < 0) {
-            return Failure::RleHeader;
+            return Check::RleHeader;
         }
         const uint64_t left = pixelCount - stored;
         if (header < 128) {
@@ -236,24 +265,23 @@ Failure readCompressedPixels(Reader& in, Image& image) {
             const size_t storable = size_t(std::min<uint64_t>(packet, left));
             const uint8_t* values = in.take(storable * bytesPerPixel);
             if (values == nullptr) {
-                return Failure::ImageData;
+                return Check::RawValue;
             }
             storePixels(values, out, storable, bytesPerPixel);
             out += storable * bytesPerPixel;
             stored += storable;
             if (packet > storable) {
                 // The next value is still read first: a file that stops inside it says so.
-                return in.take(bytesPerPixel) == nullptr ? Failure::ImageData
-                                                         : Failure::TooManyPixels;
+                return in.take(bytesPerPixel) == nullptr ? Check::RawValue : Check::RawPastImage;
             }
         } else {
             const size_t run = size_t(header) - 127;
             const uint8_t* value = in.take(bytesPerPixel);
             if (value == nullptr) {
-                return Failure::ImageData;
+                return Check::RunValue;
             }
             if (run > left) {
-                return Failure::TooManyPixels;
+                return Check::RunPastImage;
             }
             uint8_t pixel[4];
             storePixels(value, pixel, 1, bytesPerPixel);
@@ -274,28 +302,34 @@ Failure readCompressedPixels(Reader& in, Image& image) {
             stored += run;
         }
     }
-    return Failure::None;
+    return Check::Passed;
 }
 
-Failure readBody(Reader& in, Kind kind, Image& image) {
-    Failure failure = readInfoHeader(in, image);
-    if (failure != Failure::None) {
-        return failure;
-    }
-    return kind == Kind::Uncompressed ? readUncompressedPixels(in, image)
-                                      : readCompressedPixels(in, image);
+Check readUncompressed(Reader& in, Image& image) {
+    const Check failed = readInfoHeader(in, image);
+    return failed != Check::Passed ? failed : readUncompressedPixels(in, image);
 }
 
-Failure readAll(Reader& in, Image& image) {
+Check readCompressed(Reader& in, Image& image) {
+    const Check failed = readInfoHeader(in, image);
+    return failed != Check::Passed ? failed : readCompressedPixels(in, image);
+}
+
+Check readAll(Reader& in, Image& image) {
     Kind kind = Kind::Other;
-    Failure failure = readFileHeader(in, kind);
-    if (failure != Failure::None) {
-        return failure;
+    const Check failed = readFileHeader(in, kind);
+    if (failed != Check::Passed) {
+        return failed;
     }
-    if (kind == Kind::Other) {
-        return Failure::ImageType;
+    switch (kind) {
+    case Kind::Uncompressed:
+        return readUncompressed(in, image);
+    case Kind::Compressed:
+        return readCompressed(in, image);
+    case Kind::Other:
+        break;
     }
-    return readBody(in, kind, image);
+    return Check::ImageType;
 }
 
 } // namespace
@@ -303,7 +337,7 @@ Failure readAll(Reader& in, Image& image) {
 Failure readStream(std::FILE* file, Image& out) {
     out = Image{};
     Reader in(file, false);
-    const Failure failure = readAll(in, out);
+    const Failure failure = failureOf(readAll(in, out));
     if (failure != Failure::None) {
         out = Image{};
     }
@@ -317,7 +351,7 @@ Failure readFile(const std::string& fileName, Image& out) {
         return Failure::Open;
     }
     Reader in(file, true);
-    const Failure failure = readAll(in, out);
+    const Failure failure = failureOf(readAll(in, out));
     if (failure != Failure::None) {
         out = Image{};
     }
@@ -350,30 +384,56 @@ void takeImage(TextureImage* record, tga::Image& image) {
     record->pixels = image.pixels.release();
 }
 
-// The two decoders each keep their own check, so a report's line tells which one met the
-// failure. Both close the file before anything else happens.
+// Each decoder keeps its own copy of every check, each reported on a line of its own, so a
+// report's line tells which check failed. Both close the file before anything else happens.
 void loadUncompressedTGA(TextureImage* record, tga::Reader& in) {
     tga::Image image;
-    Failure failure = tga::readInfoHeader(in, image);
-    if (failure == Failure::None) {
-        failure = tga::readUncompressedPixels(in, image);
-    }
+    const tga::Check failed = tga::readUncompressed(in, image);
     in.close();
-    if (failure != Failure::None) {
-        REPORT_FAILURE(tga::messageOf(failure));
+    switch (failed) {
+    case tga::Check::Passed:
+        break;
+    case tga::Check::InfoHeader:
+        REPORT_FAILURE(tga::messageOf(Failure::InfoHeader));
+    case tga::Check::Info:
+        REPORT_FAILURE(tga::messageOf(Failure::Info));
+    case tga::Check::Allocation:
+        REPORT_FAILURE(tga::messageOf(Failure::Allocation));
+    case tga::Check::PixelData:
+        REPORT_FAILURE(tga::messageOf(Failure::ImageData));
+    default:
+        // The checks of the compressed decoder and of loadTGA itself: never met here.
+        break;
     }
     takeImage(record, image);
 }
 
 void loadCompressedTGA(TextureImage* record, tga::Reader& in) {
     tga::Image image;
-    Failure failure = tga::readInfoHeader(in, image);
-    if (failure == Failure::None) {
-        failure = tga::readCompressedPixels(in, image);
-    }
+    const tga::Check failed = tga::readCompressed(in, image);
     in.close();
-    if (failure != Failure::None) {
-        REPORT_FAILURE(tga::messageOf(failure));
+    switch (failed) {
+    case tga::Check::Passed:
+        break;
+    case tga::Check::InfoHeader:
+        REPORT_FAILURE(tga::messageOf(Failure::InfoHeader));
+    case tga::Check::Info:
+        REPORT_FAILURE(tga::messageOf(Failure::Info));
+    case tga::Check::Allocation:
+        REPORT_FAILURE(tga::messageOf(Failure::Allocation));
+    case tga::Check::RleHeader:
+        REPORT_FAILURE(tga::messageOf(Failure::RleHeader));
+    case tga::Check::RawValue:
+        REPORT_FAILURE(tga::messageOf(Failure::ImageData));
+    case tga::Check::RawPastImage:
+        REPORT_FAILURE(tga::messageOf(Failure::TooManyPixels));
+    case tga::Check::RunValue:
+        REPORT_FAILURE(tga::messageOf(Failure::ImageData));
+    case tga::Check::RunPastImage:
+        REPORT_FAILURE(tga::messageOf(Failure::TooManyPixels));
+    default:
+        // The checks of the uncompressed decoder and of loadTGA itself: never met here.
+        break;
     }
     takeImage(record, image);
 }
@@ -387,7 +447,7 @@ TextureImage* loadTGA(std::string fileName) {
     }
     tga::Reader in(file, true);
     tga::Kind kind = tga::Kind::Other;
-    if (tga::readFileHeader(in, kind) != Failure::None) {
+    if (tga::readFileHeader(in, kind) != tga::Check::Passed) {
         in.close();
         REPORT_FAILURE(tga::messageOf(Failure::FileHeader));
     }

@@ -45,6 +45,27 @@ enum class Failure {
     RleHeader,     // the run-length data ends where a packet must start
     TooManyPixels, // a run-length packet reaches past the last pixel
 };
+// Which check of the reader a file failed: loadTGA's own (the file header), then those of the
+// decoder for the file's type. Each check has its own report line in the show; several share a
+// failure and so a message (the uncompressed data, a raw or a run value ending early).
+enum class Check {
+    Passed,
+    Open,         // the file cannot be opened, or the path names a folder
+    FileHeader,   // fewer than 12 bytes
+    ImageType,    // matches neither accepted header
+    InfoHeader,   // either decoder: fewer than 6 more bytes
+    Info,         // either decoder: a side of 0, a depth other than 24 and 32
+    Allocation,   // either decoder: the pixel buffer
+    PixelData,    // uncompressed: the pixel data ends early
+    RleHeader,    // compressed: no byte where a packet must start
+    RawValue,     // compressed: a raw packet's pixel value ends early
+    RawPastImage, // compressed: a raw packet reaches past the last pixel
+    RunValue,     // compressed: a run packet's value ends early
+    RunPastImage, // compressed: a run packet reaches past the last pixel
+};
+// The failure, and so the message, of a check (Failure::None for Passed).
+Failure failureOf(Check check);
+
 // The message the show's fatal report gives for a failure ("could not open texture file", ...);
 // nullptr for None.
 const char* messageOf(Failure failure);

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <set>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -73,42 +75,96 @@ const char* anchorOf(Stage stage) {
     return "";
 }
 
-// The report site: loadTGA reports each of its three failures on a line of its own; each decoder
-// reports all of its failures from one check.
-std::string reportSite(const std::string& message, Stage stage) {
-    if (stage != Stage::Loader) {
-        return "REPORT_FAILURE(tga::messageOf(failure))";
+const char* nameOf(tga::Check check) {
+    switch (check) {
+    case tga::Check::Passed:
+        return "Passed";
+    case tga::Check::Open:
+        return "Open";
+    case tga::Check::FileHeader:
+        return "FileHeader";
+    case tga::Check::ImageType:
+        return "ImageType";
+    case tga::Check::InfoHeader:
+        return "InfoHeader";
+    case tga::Check::Info:
+        return "Info";
+    case tga::Check::Allocation:
+        return "Allocation";
+    case tga::Check::PixelData:
+        return "PixelData";
+    case tga::Check::RleHeader:
+        return "RleHeader";
+    case tga::Check::RawValue:
+        return "RawValue";
+    case tga::Check::RawPastImage:
+        return "RawPastImage";
+    case tga::Check::RunValue:
+        return "RunValue";
+    case tga::Check::RunPastImage:
+        return "RunPastImage";
     }
-    for (tga::Failure f : {tga::Failure::Open, tga::Failure::FileHeader, tga::Failure::ImageType}) {
-        if (message == tga::messageOf(f)) {
-            const char* name = f == tga::Failure::Open         ? "Open"
-                               : f == tga::Failure::FileHeader ? "FileHeader"
-                                                               : "ImageType";
-            return std::string("REPORT_FAILURE(tga::messageOf(Failure::") + name + "))";
-        }
-    }
-    ADD_FAILURE() << "loadTGA does not report \"" << message << "\"";
-    return "";
+    return "?";
 }
 
-std::string loaderReport(const std::string& message, Stage stage) {
+// The line that reports `check` in the function of `stage`: loadTGA reports each of its checks
+// by the failure's name; each decoder reports each of its checks under a case of its own, on the
+// line after the label.
+int reportSiteLine(Stage stage, tga::Check check) {
+    if (stage == Stage::Loader) {
+        return sourceLine(TGALOADER_SOURCE, anchorOf(stage),
+                          std::string("REPORT_FAILURE(tga::messageOf(Failure::") + nameOf(check) +
+                              "))");
+    }
+    const int label = sourceLine(TGALOADER_SOURCE, anchorOf(stage),
+                                 std::string("case tga::Check::") + nameOf(check) + ":");
+    return label < 0 ? -1 : label + 1;
+}
+
+std::string loaderReport(const std::string& message, Stage stage, tga::Check check) {
     const std::string expression = "false && \"" + message + "\"";
-    return reportLine(expression, "src/textures/TGALoader.cpp",
-                      sourceLine(TGALOADER_SOURCE, anchorOf(stage), reportSite(message, stage)));
+    return reportLine(expression, "src/textures/TGALoader.cpp", reportSiteLine(stage, check));
 }
 
-TEST(LoaderReport, EachBadFileEndsTheProcessWithItsLine) {
+TEST(LoaderReport, EachBadFileEndsTheProcessWithTheLineOfItsCheck) {
     testsupport::TempDir dir;
     for (const FailureCase& c : failureCases()) {
         SCOPED_TRACE(c.name);
+        ASSERT_NE(c.check, tga::Check::Passed);
         const std::string path = placeCase(c, dir);
-        const std::string expected = loaderReport(c.message, c.stage);
         EXPECT_EXIT(
             {
                 testsupport::ensureGlContext();
                 loadTGA(path);
             },
-            ::testing::KilledBySignal(SIGABRT), exactly(expected));
+            ::testing::KilledBySignal(SIGABRT), exactly(loaderReport(c.message, c.stage, c.check)));
+    }
+}
+
+// Every check of loadTGA and of each decoder is met by some bad file, and no two checks of one
+// function report on the same line, so the line tells which check refused the file.
+TEST(LoaderReport, EveryCheckHasAFileAndALineOfItsOwn) {
+    using C = tga::Check;
+    const std::map<Stage, std::set<C>> checks = {
+        {Stage::Loader, {C::Open, C::FileHeader, C::ImageType}},
+        {Stage::Uncompressed, {C::InfoHeader, C::Info, C::Allocation, C::PixelData}},
+        {Stage::Compressed,
+         {C::InfoHeader, C::Info, C::Allocation, C::RleHeader, C::RawValue, C::RawPastImage,
+          C::RunValue, C::RunPastImage}},
+    };
+    std::map<Stage, std::set<C>> met;
+    for (const FailureCase& c : failureCases()) {
+        met[c.stage].insert(c.check);
+    }
+    for (const auto& [stage, all] : checks) {
+        EXPECT_EQ(met[stage], all) << anchorOf(stage);
+        std::set<int> lines;
+        for (C check : all) {
+            const int line = reportSiteLine(stage, check);
+            EXPECT_GT(line, 0) << nameOf(check);
+            EXPECT_TRUE(lines.insert(line).second)
+                << anchorOf(stage) << " reports " << nameOf(check) << " on a line it shares";
+        }
     }
 }
 
@@ -139,14 +195,19 @@ TEST(LoaderReport, CatalogueStopsAtTheFirstBadSlot) {
         int truncated; // slot whose file is cut short, or -1
         const char* message;
         Stage stage;
+        tga::Check check;
         const char* slots;
     };
     const Case cases[] = {
-        {0, -1, "could not open texture file", Stage::Loader, "00000000000000000000000"},
-        {4, -1, "could not open texture file", Stage::Loader, "11110000000000000000000"},
-        {22, -1, "could not open texture file", Stage::Loader, "11111111111111111111110"},
+        {0, -1, "could not open texture file", Stage::Loader, tga::Check::Open,
+         "00000000000000000000000"},
+        {4, -1, "could not open texture file", Stage::Loader, tga::Check::Open,
+         "11110000000000000000000"},
+        {22, -1, "could not open texture file", Stage::Loader, tga::Check::Open,
+         "11111111111111111111110"},
         // A bad earlier slot is met first; the later missing one is never tried.
-        {4, 3, "Could not read image data", Stage::Uncompressed, "11100000000000000000000"},
+        {4, 3, "Could not read image data", Stage::Uncompressed, tga::Check::PixelData,
+         "11100000000000000000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("missing slot " + std::to_string(c.missing));
@@ -157,7 +218,8 @@ TEST(LoaderReport, CatalogueStopsAtTheFirstBadSlot) {
             const std::string path = dir.file(TextureCatalogue[c.truncated]);
             testsupport::writeBytes(path, cut(testsupport::readBytes(path), 1));
         }
-        const std::string expected = loaderReport(c.message, c.stage) + "slots " + c.slots + "\n";
+        const std::string expected =
+            loaderReport(c.message, c.stage, c.check) + "slots " + c.slots + "\n";
         EXPECT_EXIT(
             {
                 testsupport::ScopedChdir here(dir.path());
@@ -277,7 +339,8 @@ TEST(ShowStartup, MissingPictureEndsTheShowWithOneReport) {
         const int status = show.status(std::chrono::seconds(30));
         ASSERT_NE(status, -1) << "the show did not end";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "status " << status;
-        EXPECT_EQ(show.standardError(), loaderReport("could not open texture file", Stage::Loader));
+        EXPECT_EQ(show.standardError(),
+                  loaderReport("could not open texture file", Stage::Loader, tga::Check::Open));
         // Each earlier picture was opened and closed before the next; nothing later was tried.
         EXPECT_EQ(show.pictureEvents(0, std::chrono::milliseconds(0)), openedAndClosed(0, missing));
     }

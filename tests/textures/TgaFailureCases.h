@@ -1,6 +1,8 @@
 #pragma once
 // Every way a file can fail the strict reader, as small files with the message each must give.
 // The reader's core tests and the fatal report tests share this table.
+#include "textures/TGALoader.h"
+
 #include "TestSupport.h"
 #include "TgaFixtures.h"
 
@@ -23,6 +25,7 @@ struct FailureCase {
     Bytes file;
     const char* message;
     Stage stage;
+    tga::Check check; // the check that refuses the file
 };
 
 // Makes what the case's path names inside `dir` and returns the path.
@@ -55,56 +58,65 @@ inline std::vector<FailureCase> failureCases() {
     const Stage L = Stage::Loader, U = Stage::Uncompressed, C = Stage::Compressed;
     const Place F = Place::File;
     return {
-        {"MissingFile", Place::Missing, {}, open, L},
+        {"MissingFile", Place::Missing, {}, open, L, tga::Check::Open},
         // A folder opens as a stream on Linux, but it is no file: the show's first platform
         // cannot open it, so neither does the reader.
-        {"Folder", Place::Folder, {}, open, L},
-        {"EmptyFile", F, {}, fileHeader, L},
-        {"ElevenBytes", F, cut(header(2, 1, 1, 24), 7), fileHeader, L},
-        {"ImageId", F, with(good, 0, 1), type, L},
-        {"ColourMapType", F, with(good, 1, 1), type, L},
-        {"ColourMapLength", F, with(good, 5, 1), type, L},
-        {"ColourMapEntrySize", F, with(good, 7, 24), type, L},
-        {"XOrigin", F, with(good, 8, 1), type, L},
-        {"YOriginHighByte", F, with(good, 11, 1), type, L},
-        {"ColourMappedType1", F, with(good, 2, 1), type, L},
-        {"GreyscaleType3", F, with(good, 2, 3), type, L},
-        {"RunLengthColourMappedType9", F, with(good, 2, 9), type, L},
-        {"RunLengthGreyscaleType11", F, with(good, 2, 11), type, L},
-        {"NoImageType0", F, with(good, 2, 0), type, L},
+        {"Folder", Place::Folder, {}, open, L, tga::Check::Open},
+        {"EmptyFile", F, {}, fileHeader, L, tga::Check::FileHeader},
+        {"ElevenBytes", F, cut(header(2, 1, 1, 24), 7), fileHeader, L, tga::Check::FileHeader},
+        {"ImageId", F, with(good, 0, 1), type, L, tga::Check::ImageType},
+        {"ColourMapType", F, with(good, 1, 1), type, L, tga::Check::ImageType},
+        {"ColourMapLength", F, with(good, 5, 1), type, L, tga::Check::ImageType},
+        {"ColourMapEntrySize", F, with(good, 7, 24), type, L, tga::Check::ImageType},
+        {"XOrigin", F, with(good, 8, 1), type, L, tga::Check::ImageType},
+        {"YOriginHighByte", F, with(good, 11, 1), type, L, tga::Check::ImageType},
+        {"ColourMappedType1", F, with(good, 2, 1), type, L, tga::Check::ImageType},
+        {"GreyscaleType3", F, with(good, 2, 3), type, L, tga::Check::ImageType},
+        {"RunLengthColourMappedType9", F, with(good, 2, 9), type, L, tga::Check::ImageType},
+        {"RunLengthGreyscaleType11", F, with(good, 2, 11), type, L, tga::Check::ImageType},
+        {"NoImageType0", F, with(good, 2, 0), type, L, tga::Check::ImageType},
 
-        {"Type2InfoHeaderFiveBytes", F, cut(header(2, 1, 1, 24), 1), infoHeader, U},
-        {"Type2Depth16", F, join({header(2, 1, 1, 16), {1, 2}}), info, U},
-        {"Type2Depth8", F, join({header(2, 1, 1, 8), {1}}), info, U},
-        {"Type2WidthZero", F, header(2, 0, 1, 24), info, U},
-        {"Type2HeightZero", F, header(2, 1, 0, 32), info, U},
-        {"Type2Largest24Bit", F, header(2, 65535, 65535, 24), allocation, U},
-        {"Type2OneByteShort", F, cut(join({header(2, 2, 1, 24), pixel24, pixel24}), 1), data, U},
-        {"Type2NoPixelData", F, header(2, 2, 2, 32), data, U},
-        {"Type2LargeFileOneByteShort", F, cut(big24, 1), data, U},
+        {"Type2InfoHeaderFiveBytes", F, cut(header(2, 1, 1, 24), 1), infoHeader, U,
+         tga::Check::InfoHeader},
+        {"Type2Depth16", F, join({header(2, 1, 1, 16), {1, 2}}), info, U, tga::Check::Info},
+        {"Type2Depth8", F, join({header(2, 1, 1, 8), {1}}), info, U, tga::Check::Info},
+        {"Type2WidthZero", F, header(2, 0, 1, 24), info, U, tga::Check::Info},
+        {"Type2HeightZero", F, header(2, 1, 0, 32), info, U, tga::Check::Info},
+        {"Type2Largest24Bit", F, header(2, 65535, 65535, 24), allocation, U,
+         tga::Check::Allocation},
+        {"Type2OneByteShort", F, cut(join({header(2, 2, 1, 24), pixel24, pixel24}), 1), data, U,
+         tga::Check::PixelData},
+        {"Type2NoPixelData", F, header(2, 2, 2, 32), data, U, tga::Check::PixelData},
+        {"Type2LargeFileOneByteShort", F, cut(big24, 1), data, U, tga::Check::PixelData},
 
-        {"Type10InfoHeaderFiveBytes", F, cut(header(10, 1, 1, 24), 1), infoHeader, C},
-        {"Type10Depth16", F, join({header(10, 1, 1, 16), {0, 1, 2}}), info, C},
-        {"Type10WidthZero", F, header(10, 0, 5, 24), info, C},
-        {"Type10HeightZero", F, header(10, 5, 0, 24), info, C},
+        {"Type10InfoHeaderFiveBytes", F, cut(header(10, 1, 1, 24), 1), infoHeader, C,
+         tga::Check::InfoHeader},
+        {"Type10Depth16", F, join({header(10, 1, 1, 16), {0, 1, 2}}), info, C, tga::Check::Info},
+        {"Type10WidthZero", F, header(10, 0, 5, 24), info, C, tga::Check::Info},
+        {"Type10HeightZero", F, header(10, 5, 0, 24), info, C, tga::Check::Info},
         // 4 x 32768 x 32768 is 2^32: in 32-bit arithmetic the buffer would be 0 bytes.
-        {"Type10SizeWrapsIn32Bits", F, header(10, 32768, 32768, 32), allocation, C},
-        {"Type10NoPackets", F, header(10, 2, 1, 24), rleHeader, C},
+        {"Type10SizeWrapsIn32Bits", F, header(10, 32768, 32768, 32), allocation, C,
+         tga::Check::Allocation},
+        {"Type10NoPackets", F, header(10, 2, 1, 24), rleHeader, C, tga::Check::RleHeader},
         {"Type10StopsAtPacketBoundary", F, join({header(10, 2, 1, 24), {128}, pixel24}), rleHeader,
-         C},
+         C, tga::Check::RleHeader},
         {"Type10StopsInsideRawValue", F, join({header(10, 2, 1, 32), {1}, pixel32, {1, 2}}), data,
-         C},
-        {"Type10StopsInsideRunValue", F, join({header(10, 2, 1, 24), {129, 1, 2}}), data, C},
-        {"Type10StopsAfterRawHeader", F, join({header(10, 2, 1, 24), {1}}), data, C},
-        {"Type10LargeFileStopsInsideLastValue", F, cut(bigRle32, 1), data, C},
-        {"Type10RunPastImage", F, join({header(10, 2, 2, 24), {132}, pixel24}), tooMany, C},
+         C, tga::Check::RawValue},
+        {"Type10StopsInsideRunValue", F, join({header(10, 2, 1, 24), {129, 1, 2}}), data, C,
+         tga::Check::RunValue},
+        {"Type10StopsAfterRawHeader", F, join({header(10, 2, 1, 24), {1}}), data, C,
+         tga::Check::RawValue},
+        {"Type10LargeFileStopsInsideLastValue", F, cut(bigRle32, 1), data, C, tga::Check::RunValue},
+        {"Type10RunPastImage", F, join({header(10, 2, 2, 24), {132}, pixel24}), tooMany, C,
+         tga::Check::RunPastImage},
         {"Type10RawPastImage", F, join({header(10, 2, 1, 24), {2}, pixel24, pixel24, pixel24}),
-         tooMany, C},
+         tooMany, C, tga::Check::RawPastImage},
         {"Type10LastPacketPastImage", F,
-         join({header(10, 2, 2, 32), {129}, pixel32, {2}, pixel32, pixel32, pixel32}), tooMany, C},
+         join({header(10, 2, 2, 32), {129}, pixel32, {2}, pixel32, pixel32, pixel32}), tooMany, C,
+         tga::Check::RawPastImage},
         // The value after the last pixel is read before the count is tested.
         {"Type10RawPastImageCutInsideExtraValue", F,
-         join({header(10, 1, 1, 24), {1}, pixel24, {1, 2}}), data, C},
+         join({header(10, 1, 1, 24), {1}, pixel24, {1, 2}}), data, C, tga::Check::RawValue},
     };
 }
 
