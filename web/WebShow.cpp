@@ -21,6 +21,7 @@
 #include "platform/SoundLayer.h"
 #include "platform/SoundWeb.h"
 #include "show/FramePlan.h"
+#include "show/LiveShow.h"
 #include "show/Show.h"
 
 #include <cstdio>
@@ -60,16 +61,13 @@ uint32_t readPageClock() {
     return elapsed > 0 ? uint32_t(int64_t(elapsed)) : 0;
 }
 
+// Every file a run of the timeline reads; the fish tableau's pictures are not among them.
 std::vector<std::string> showFiles() {
-    std::vector<std::string> files = {MusicFile};
-    for (const SceneCue& cue : SceneCues) {
-        files.push_back(cue.file);
-    }
-    for (const char* picture : CataloguePictures) {
-        files.push_back(picture);
-    }
-    for (const char* picture : CompositePictures) {
-        files.push_back(picture);
+    std::vector<std::string> files;
+    for (const ShowFile& file : ShowFiles) {
+        if (file.role != FileRole::FishPicture) {
+            files.push_back(file.path);
+        }
     }
     return files;
 }
@@ -146,9 +144,10 @@ void onAnimationFrame() {
     switch (stage) {
     case Stage::Fetching:
         if (pageFilesFetching() == 0) {
-            prepareWebSound(MusicFile);
-            for (const SceneCue& cue : SceneCues) {
-                prepareWebSound(cue.file);
+            for (const ShowFile& file : ShowFiles) {
+                if (file.role == FileRole::Music || file.role == FileRole::Cue) {
+                    prepareWebSound(file.path);
+                }
             }
             stage = Stage::Decoding;
         }

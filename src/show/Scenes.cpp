@@ -33,10 +33,10 @@ bool firstTime(int32_t& flag) {
     return true;
 }
 
-// A flicker counter counts its scene's frames from 1, so the pictures go snow2, snow3, snow,
-// snow2, ... in turn.
-void drawSnowFlicker(int32_t counter) {
-    drawFullScreenQuad(SlotSnow + counter % 3);
+// A flicker counter counts its scene's frames from 1, so the pictures go second, third, first,
+// second, ... in turn. The remainder is taken on the signed counter.
+void drawFlicker(const SceneEntry& entry, int32_t counter) {
+    drawFullScreenQuad(entry.slots[0] + counter % 3);
 }
 
 // Screen-space sprite offset (NDC units) of a formation that started at `start` ms: 0.21 a second.
@@ -44,14 +44,15 @@ float formationOffset(uint32_t now, uint32_t start) {
     return float(double(now - start) * double(0.00021f));
 }
 
-void drawParade(uint32_t now) {
-    drawFullScreenQuad(SlotUnicycles);
+// `background` full screen, then every sprite from `sprite`.
+void drawParade(int background, int sprite, uint32_t now) {
+    drawFullScreenQuad(background);
 
     // Parade time grows by 0.07 a second from scene 3's first frame.
     const float t = float((double(now) - double(scene3StartTime)) * double(0.00007f));
     static const float lag[8] = {0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f};
     for (float c : lag) {
-        drawQuadAt(SlotUnicorn, t - c, -0.65f, 0.25f, 0.5f);
+        drawQuadAt(sprite, t - c, -0.65f, 0.25f, 0.5f);
     }
 
     // Two bands of sprites scattered by the sine of whole radians, their lower edges on a wave
@@ -63,7 +64,7 @@ void drawParade(uint32_t now) {
             const float wave = 0.3f * float(i);
             const float y = float(double(0.2f) * double(sinRadians(wave)) - double(0.65f));
             const float x = float(double(sinRadians(float(i))) + double(shift));
-            drawQuadAt(SlotUnicorn, x, y, 0.25f, 0.5f);
+            drawQuadAt(sprite, x, y, 0.25f, 0.5f);
         }
     }
     if (now > SecondFormationStart) {
@@ -72,7 +73,7 @@ void drawParade(uint32_t now) {
             const float wave = 0.3f * float(j);
             const float y = float(double(0.2f) * double(sinRadians(wave)) - double(0.65f) - 0.2);
             const float x = float(double(sinRadians(float(j))) + double(shift));
-            drawQuadAt(SlotUnicorn, x, y, -0.25f, 0.5f);
+            drawQuadAt(sprite, x, y, -0.25f, 0.5f);
         }
     }
 }
@@ -104,151 +105,116 @@ void drawWhiteScreen() {
     glEnable(GL_TEXTURE_2D);
 }
 
-// The composite scenes: set the mode, and restart the phase on the first frame where `baseSet`
-// is given.
-void updateCompositeScene(int32_t mode, int32_t* baseSet, uint32_t now) {
-    compositeMode = mode;
-    if (baseSet != nullptr && firstTime(*baseSet)) {
-        setCompositeBaseTime(now);
+// The state each scene keeps, by the scene that owns it: its cue's once-flag, its flicker counter,
+// its phase restart's once-flag. The parade's start time doubles as its cue's once-flag.
+struct SceneState {
+    int32_t* cueDone = nullptr;
+    int32_t* flickerCount = nullptr;
+    int32_t* baseSet = nullptr;
+};
+
+SceneState stateOf(int32_t scene) {
+    switch (scene) {
+    case 2:
+        return {&scene2CueDone, nullptr, nullptr};
+    case 4:
+        return {nullptr, &scene4FlickerCount, nullptr};
+    case 5:
+        return {&scene5CueDone, nullptr, nullptr};
+    case 11:
+        return {nullptr, &scene11FlickerCount, nullptr};
+    case 13:
+        return {nullptr, nullptr, &scene13BaseSet};
+    case 15:
+        return {nullptr, nullptr, &scene15BaseSet};
+    case 16:
+        return {nullptr, nullptr, &scene16BaseSet};
+    case 18:
+        return {nullptr, nullptr, &scene18BaseSet};
+    default:
+        return {};
     }
 }
 
-void playCue(int cue) {
-    playStream(SceneCues[cue].file);
+bool onTimeline(int32_t scene) {
+    return scene >= 0 && scene < SceneCount;
 }
 
 } // namespace
 
 void updateScene(int32_t scene, uint32_t now) {
-    switch (scene) {
-    case 2:
-        if (firstTime(scene2CueDone)) {
-            playCue(CueIntro);
-        }
-        break;
-    case 3:
-        // The start time doubles as the cue's once-flag: 0.0 means scene 3 has not drawn yet.
+    if (!onTimeline(scene)) {
+        return;
+    }
+    const SceneEntry& entry = Scenes[scene];
+    const SceneState state = stateOf(scene);
+    switch (entry.draws) {
+    case SceneDraws::Parade:
+        // 0.0 means the parade has not drawn yet.
         if (scene3StartTime == 0.0f) {
             scene3StartTime = float(now);
-            playCue(CueSoap);
+            playStream(CueFiles[entry.cue]);
+        }
+        return;
+    case SceneDraws::Flicker:
+        *state.flickerCount += 1;
+        break;
+    case SceneDraws::Composite:
+        compositeMode = entry.compositeMode;
+        if (entry.restartsPhase && firstTime(*state.baseSet)) {
+            setCompositeBaseTime(now);
         }
         break;
-    case 4:
-        scene4FlickerCount += 1;
+    case SceneDraws::Picture:
+    case SceneDraws::WhiteFlash:
         break;
-    case 5:
-        if (firstTime(scene5CueDone)) {
-            playCue(CueKest);
-        }
-        break;
-    case 11:
-        scene11FlickerCount += 1;
-        break;
-    case 13:
-        updateCompositeScene(0, &scene13BaseSet, now);
-        break;
-    case 14:
-        // Goes on with the phase scene 13 started.
-        updateCompositeScene(1, nullptr, now);
-        break;
-    case 15:
-        updateCompositeScene(0, &scene15BaseSet, now);
-        break;
-    case 16:
-        updateCompositeScene(1, &scene16BaseSet, now);
-        break;
-    case 17:
-        // Goes on with the phase scene 16 started.
-        updateCompositeScene(2, nullptr, now);
-        break;
-    case 18:
-        updateCompositeScene(3, &scene18BaseSet, now);
-        break;
-    default:
-        // The other scenes keep no state.
-        break;
+    }
+    if (entry.cue != NoCue && firstTime(*state.cueDone)) {
+        playStream(CueFiles[entry.cue]);
     }
 }
 
 void drawScene(int32_t scene, uint32_t now) {
-    switch (scene) {
-    case 0:
-        drawFullScreenQuad(SlotZvq);
+    if (!onTimeline(scene)) {
+        // Past the last scene the timeline is over: the frame stays black.
+        return;
+    }
+    const SceneEntry& entry = Scenes[scene];
+    switch (entry.draws) {
+    case SceneDraws::Picture:
+        drawFullScreenQuad(entry.slots[0]);
         break;
-    case 1:
-        drawFullScreenQuad(SlotLogo2);
+    case SceneDraws::Parade:
+        drawParade(entry.slots[0], entry.slots[1], now);
         break;
-    case 2:
-        drawFullScreenQuad(SlotNewsLogo);
+    case SceneDraws::Flicker:
+        drawFlicker(entry, *stateOf(scene).flickerCount);
         break;
-    case 3:
-        drawParade(now);
-        break;
-    case 4:
-        drawSnowFlicker(scene4FlickerCount);
-        break;
-    case 5:
-        drawFullScreenQuad(SlotKestlog1);
-        break;
-    case 6:
-        drawFullScreenQuad(SlotKestlog2);
-        break;
-    case 7:
-        drawFullScreenQuad(SlotKestlog3);
-        break;
-    case 8:
-        drawFullScreenQuad(SlotKestlog4);
-        break;
-    case 9:
-        drawFullScreenQuad(SlotKestlog5);
-        break;
-    case 10:
-        drawFullScreenQuad(SlotKestlog6);
-        break;
-    case 11:
-        drawSnowFlicker(scene11FlickerCount);
-        break;
-    case 12:
-        // A white flash of about half a second between the snow and the composite. The slides
-        // Image1 to Image9 (slots 15 to 22) are loaded with the catalogue but not shown: the
-        // scene is far shorter than their two-second steps.
+    case SceneDraws::WhiteFlash:
         drawWhiteScreen();
         break;
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
+    case SceneDraws::Composite:
         // The mode and the phase are set by updateScene; the composite draws the whole frame.
         drawComposite(now);
-        break;
-    case 19:
-        drawFullScreenQuad(SlotSunset);
-        break;
-    default:
-        // Above 19 the timeline is over: the frame stays black.
         break;
     }
 }
 
 bool sceneIsStill(int32_t scene, uint32_t now) {
-    switch (scene) {
-    case 3:
-    case 4:
-    case 11:
-        return false;
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-        return compositeIsStill(now);
-    default:
-        // A picture, the white flash, or nothing once the timeline is over.
+    if (!onTimeline(scene)) {
         return true;
     }
+    switch (Scenes[scene].draws) {
+    case SceneDraws::Parade:
+    case SceneDraws::Flicker:
+        return false;
+    case SceneDraws::Composite:
+        return compositeIsStill(now);
+    case SceneDraws::Picture:
+    case SceneDraws::WhiteFlash:
+        break;
+    }
+    return true;
 }
 
 void resetSceneState() {

@@ -2,7 +2,6 @@
 
 #include "draw/Composite.h"
 #include "draw/FishTableau.h"
-#include "platform/Display.h"
 #include "platform/ShowClock.h"
 #include "show/Scenes.h"
 #include "show/Sound.h"
@@ -88,22 +87,6 @@ void handleKey(int keyCode) {
     }
 }
 
-void pollInput() {
-    lastMessage = pollDisplayKey();
-    handleKey(lastMessage);
-    // A request from the window manager to close the window ends the show as Esc does.
-    if (displayCloseRequested()) {
-        requestQuit();
-    }
-}
-
-void showFrame() {
-    showTimeMs = readShowClock();
-    renderFrame(showTimeMs);
-    pollInput();
-    swapDisplayBuffers(getDisplayDC());
-}
-
 bool startShow(const std::function<bool()>& openDisplay, bool fishPictures) {
     initSound();
     playStream(MusicFile);
@@ -116,17 +99,6 @@ bool startShow(const std::function<bool()>& openDisplay, bool fishPictures) {
         loadFishTextures();
     }
     return true;
-}
-
-int showMain() {
-    startShow([] {
-        createDisplay();
-        return true;
-    });
-    while (!quitRequested) {
-        showFrame();
-    }
-    return 0;
 }
 
 void resetShow() {

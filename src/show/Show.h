@@ -1,6 +1,8 @@
 #pragma once
 // The show's runtime: the scene timeline and its keys, the frame step that every host drives, and
 // the start-up that every host shares. A host owns its loop and its clock; the show owns none.
+// Nothing here takes messages or presents: the live host's loop does (show/LiveShow.h), so a host
+// that draws offscreen or in a window of its own links no display it does not use.
 #include "manifest/Manifest.h"
 
 #include <cstdint>
@@ -32,24 +34,11 @@ void renderFrame(uint32_t now);
 // Acts on one key code: Esc quits, Enter skips a scene and Space prints the clock, the last two on
 // every second message that either counts.
 void handleKey(int keyCode);
-// Takes at most one window message and acts on its key code; once the window has been asked to
-// close, requests the quit as Esc does.
-void pollInput();
-
-// The live show's frame step: reads the clock, renders the frame, takes one message and presents.
-// Hosts with a loop of their own (a blocking loop, a browser's animation frames) call it until
-// quitRequested is set.
-void showFrame();
-
 // Start-up, the same for every host: the sound device, the music, the display, the catalogue and
 // the composite pictures, and the fish tableau's pictures where `fishPictures` is set. Each step
 // ends the process on its own failure. `openDisplay` makes the host's display with a current GL
 // context; when it returns false, start-up stops there and so does this, returning false.
 bool startShow(const std::function<bool()>& openDisplay, bool fishPictures = false);
-
-// The show: start-up on the full-screen display, then frames until the quit is requested.
-// Returns 0.
-int showMain();
 
 // The timeline's state as at process start: clock value, scene, quit flag, key count.
 void resetTimeline();

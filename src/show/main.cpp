@@ -1,4 +1,4 @@
-#include "show/Show.h"
+#include "show/LiveShow.h"
 
 #include <cstdio>
 

@@ -3,6 +3,7 @@
 // of its own (CTest runs every discovered test separately), so each opens its own display.
 #include "platform/Display.h"
 #include "platform/ShowClock.h"
+#include "show/LiveShow.h"
 #include "show/Show.h"
 
 #include "TestPack.h"

@@ -13,8 +13,8 @@
 namespace art {
 
 constexpr int MusicRate = 44100;
-// The track fades out from 165 s, where the show's timeline ends, to its end at 168 s.
-constexpr uint32_t MusicFadeStartMs = 165000;
+// The track fades out from where the show's timeline ends to its end at 168 s.
+constexpr uint32_t MusicFadeStartMs = ShowEndMs;
 constexpr uint32_t MusicEndMs = 168000;
 
 struct MusicSection {

@@ -423,27 +423,30 @@ int captureVideo(const CaptureOptions& o) {
 } // namespace
 
 std::vector<std::string> captureDataFiles(const CaptureOptions& o) {
-    std::vector<std::string> files = {MusicFile};
-    for (const char* picture : CataloguePictures) {
-        files.push_back(picture);
-    }
-    for (const char* picture : CompositePictures) {
-        files.push_back(picture);
-    }
-    if (o.fish >= 0) {
-        for (const char* picture : FishPictures) {
-            files.push_back(picture);
-        }
-        return files;
-    }
     // A cue is read on the first frame of its scene, the first frame past the scene before it.
     uint32_t lastClock = o.atMs;
     if (o.output != CaptureOutput::Still) {
         lastClock = frameClockMs(planFrames(o.fromMs, o.toMs, o.fps).end - 1, o.fps);
     }
-    for (const SceneCue& cue : SceneCues) {
-        if (lastClock > SceneEndTimes[cue.scene - 1]) {
-            files.push_back(cue.file);
+    std::vector<std::string> files;
+    for (const ShowFile& file : ShowFiles) {
+        switch (file.role) {
+        case FileRole::Music:
+        case FileRole::CataloguePicture:
+        case FileRole::CompositePicture:
+            files.push_back(file.path);
+            break;
+        case FileRole::FishPicture:
+            if (o.fish >= 0) {
+                files.push_back(file.path);
+            }
+            break;
+        case FileRole::Cue:
+            // The fish tableau starts no cue.
+            if (o.fish < 0 && lastClock >= sceneStartMs(sceneOfCue(file.index))) {
+                files.push_back(file.path);
+            }
+            break;
         }
     }
     return files;

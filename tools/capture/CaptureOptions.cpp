@@ -50,7 +50,9 @@ std::string usageText() {
            "  --fps N        frames per second, 1 to 1000 (60); frame n is drawn at n*1000/N ms\n"
            "  --size WxH     picture size in pixels (1920x1080)\n"
            "  --from MS      first clock value of the range (0)\n"
-           "  --to MS        end of the range, not included (165000, the end of the show)\n"
+           "  --to MS        end of the range, not included (" +
+           std::to_string(ShowLengthMs) +
+           ", the end of the show)\n"
            "  --fish 0|1     the fish tableau in mode 0 or 1 instead of the timeline\n"
            "  --preset NAME  x264 preset, ultrafast to placebo (veryfast)\n";
 }

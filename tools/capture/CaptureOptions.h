@@ -1,5 +1,7 @@
 #pragma once
 // The command line of show-capture, checked before anything is opened.
+#include "manifest/Manifest.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,8 +26,8 @@ struct CaptureOptions {
     std::string preset = "veryfast"; // x264 preset
 };
 
-// The default end of the range: the show's last scene ends at 165000 ms.
-constexpr uint32_t ShowLengthMs = 165000;
+// The default end of the range: the end of the show's last scene.
+constexpr uint32_t ShowLengthMs = ShowEndMs;
 // The fish tableau's sequences are over after 8000 ms; two more seconds show the last picture.
 constexpr uint32_t FishLengthMs = 10000;
 

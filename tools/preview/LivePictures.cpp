@@ -40,8 +40,13 @@ uint32_t* compositeName(int picture) {
 } // namespace
 
 std::vector<std::string> LivePictures::files() {
-    std::vector<std::string> all(std::begin(CataloguePictures), std::end(CataloguePictures));
-    all.insert(all.end(), std::begin(CompositePictures), std::end(CompositePictures));
+    // The pictures the show loads at start-up, in its order: the catalogue, then the composite.
+    std::vector<std::string> all;
+    for (const ShowFile& file : ShowFiles) {
+        if (file.role == FileRole::CataloguePicture || file.role == FileRole::CompositePicture) {
+            all.push_back(file.path);
+        }
+    }
     return all;
 }
 

@@ -3,6 +3,7 @@
 #include "FileWatch.h"
 #include "LivePictures.h"
 #include "Overlay.h"
+#include "PlayHead.h"
 #include "PreviewFrame.h"
 #include "SoundFollower.h"
 #include "Timeline.h"
@@ -55,7 +56,8 @@ std::string title(int scene, uint32_t ms) {
 class Preview {
   public:
     explicit Preview(const PreviewOptions& o)
-        : options_(o), transport_(o.startMs, false, realMs()) {
+        : options_(o), transport_(o.startMs, false, realMs()),
+          head_(o.fps, [](uint32_t clock) { previewClockMs = clock; }) {
         if (o.loop) {
             transport_.setLoop(LoopRange{true, o.loopFromMs, o.loopToMs});
         }
@@ -82,14 +84,15 @@ class Preview {
 
     PreviewOptions options_;
     Transport transport_;
+    PlayHead head_;
     std::unique_ptr<LivePictures> pictures_;
+    std::vector<std::string> sounds_; // the music and the cues
     std::unique_ptr<SoundFollower> sound_;
     std::unique_ptr<FileWatch> watch_;
     Overlay overlay_;
     // The sounds the show has started by the clock: the music from start-up, then the cues.
     std::vector<StartedSound> started_;
     bool rebuilding_ = false;
-    uint32_t now_ = 0;
     bool overlayShown_ = false;
     bool muted_ = false;
     bool quit_ = false;
@@ -108,10 +111,8 @@ class Preview {
 void Preview::rebuildAt(uint32_t ms) {
     rebuilding_ = true;
     started_.resize(std::min<size_t>(started_.size(), 1));
-    seekShow(ms, options_.fps, [](uint32_t clock) { previewClockMs = clock; });
+    head_.rebuildAt(ms);
     rebuilding_ = false;
-    previewClockMs = ms;
-    now_ = ms;
     sound_->setStarted(started_);
     redraw_ = true;
 }
@@ -120,16 +121,16 @@ void Preview::seekTo(uint32_t ms) {
     ms = std::min(ms, ShowEndMs);
     transport_.seek(ms, realMs());
     rebuildAt(ms);
-    sound_->jump(now_, audible());
+    sound_->jump(head_.now(), audible());
 }
 
 void Preview::pause() {
     // At the clock of the picture on screen, its state rebuilt along the plan: the picture is
     // then the one show-capture --at draws there.
     transport_.pause(realMs());
-    transport_.seek(now_, realMs());
-    rebuildAt(now_);
-    sound_->jump(now_, false);
+    transport_.seek(head_.now(), realMs());
+    rebuildAt(head_.now());
+    sound_->jump(head_.now(), false);
     framesPerSecond_ = -1;
 }
 
@@ -137,14 +138,15 @@ void Preview::resume() {
     transport_.play(realMs());
     rateStartMs_ = realMs();
     rateFrames_ = 0;
-    sound_->jump(now_, audible());
+    sound_->jump(head_.now(), audible());
 }
 
 void Preview::step(bool forward) {
     if (transport_.playing()) {
         pause();
     }
-    seekTo(forward ? nextPlanFrame(now_, options_.fps) : previousPlanFrame(now_, options_.fps));
+    seekTo(forward ? nextPlanFrame(head_.now(), options_.fps)
+                   : previousPlanFrame(head_.now(), options_.fps));
 }
 
 void Preview::handleKey(const PreviewEvent& e) {
@@ -159,16 +161,16 @@ void Preview::handleKey(const PreviewEvent& e) {
         }
         break;
     case PreviewKey::Left:
-        seekTo(shiftedClock(now_, -shift));
+        seekTo(shiftedClock(head_.now(), -shift));
         break;
     case PreviewKey::Right:
-        seekTo(shiftedClock(now_, shift));
+        seekTo(shiftedClock(head_.now(), shift));
         break;
     case PreviewKey::PageUp:
-        seekTo(previousSceneStart(now_));
+        seekTo(previousSceneStart(head_.now()));
         break;
     case PreviewKey::PageDown:
-        seekTo(nextSceneStart(now_));
+        seekTo(nextSceneStart(head_.now()));
         break;
     case PreviewKey::Home:
         seekTo(0);
@@ -181,7 +183,7 @@ void Preview::handleKey(const PreviewEvent& e) {
         break;
     case PreviewKey::L:
         if (!e.repeat) {
-            transport_.setLoop(transport_.loop().on ? LoopRange{} : sceneLoop(now_));
+            transport_.setLoop(transport_.loop().on ? LoopRange{} : sceneLoop(head_.now()));
             redraw_ = true;
         }
         break;
@@ -194,7 +196,7 @@ void Preview::handleKey(const PreviewEvent& e) {
     case PreviewKey::M:
         if (!e.repeat) {
             muted_ = !muted_;
-            sound_->jump(now_, audible());
+            sound_->jump(head_.now(), audible());
             redraw_ = true;
         }
         break;
@@ -238,8 +240,8 @@ void Preview::lookAtFiles() {
         if (pictures_->reload(file)) {
             report("reloaded " + file);
         }
-        if (file == MusicFile || std::any_of(std::begin(SceneCues), std::end(SceneCues),
-                                             [&](const SceneCue& c) { return file == c.file; })) {
+        if (std::any_of(sounds_.begin(), sounds_.end(),
+                        [&](const std::string& sound) { return file == sound; })) {
             sound_->fileChanged(file);
             report("reloaded " + file);
         }
@@ -285,7 +287,7 @@ void Preview::draw() {
     OverlayView view;
     if (overlayShown_) {
         view.scene = currentScene;
-        view.clockMs = now_;
+        view.clockMs = head_.now();
         view.playing = transport_.playing();
         view.muted = muted_;
         view.framesPerSecond = framesPerSecond_;
@@ -294,10 +296,11 @@ void Preview::draw() {
             view.problems.push_back(p.line);
         }
     }
-    drawPreviewFrame(now_, width, height, overlayShown_ ? &overlay_ : nullptr, view);
+    drawPreviewFrame(head_.now(), width, height, overlayShown_ ? &overlay_ : nullptr, view);
+    head_.drawn();
     presentPreviewWindow();
     // The title follows the picture: set once the frame is on its way to the screen.
-    const std::string text = title(currentScene, now_);
+    const std::string text = title(currentScene, head_.now());
     if (text != title_) {
         setPreviewWindowTitle(text);
         title_ = text;
@@ -341,11 +344,12 @@ int Preview::run() {
         report(std::string("no sound: ") + soundErrorText(uint32_t(FSOUND_GetError())) +
                " The preview goes on in silence.");
     }
-    std::vector<std::string> sounds = {MusicFile};
-    for (const SceneCue& cue : SceneCues) {
-        sounds.push_back(cue.file);
+    for (const ShowFile& file : ShowFiles) {
+        if (file.role == FileRole::Music || file.role == FileRole::Cue) {
+            sounds_.push_back(file.path);
+        }
     }
-    sound_ = std::make_unique<SoundFollower>(sounds, soundOpen);
+    sound_ = std::make_unique<SoundFollower>(sounds_, soundOpen);
     playStream(MusicFile);
     std::string error;
     // The scene and clock go into the title once the first frame is drawn.
@@ -355,7 +359,7 @@ int Preview::run() {
     }
     pictures_ = std::make_unique<LivePictures>();
     std::vector<std::string> watched = LivePictures::files();
-    watched.insert(watched.end(), sounds.begin(), sounds.end());
+    watched.insert(watched.end(), sounds_.begin(), sounds_.end());
     watch_ = std::make_unique<FileWatch>(watched);
 
     rebuildAt(options_.startMs);
@@ -389,14 +393,11 @@ int Preview::run() {
                 rebuildAt(now);
                 sound_->jump(now, audible());
             } else {
-                previewClockMs = now;
-                showTimeMs = now;
-                now_ = now;
-                advanceFrame(now);
+                head_.playTo(now);
             }
             redraw_ = true;
         }
-        sound_->update(now_, audible());
+        sound_->update(head_.now(), audible());
         reportProblems();
         if (redraw_) {
             redraw_ = false;

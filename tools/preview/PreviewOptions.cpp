@@ -24,7 +24,9 @@ std::string previewUsage() {
            "                    [--loop FROM:TO]\n"
            "Plays the show in a window, from DIR (the folder that holds data/; the working\n"
            "directory when not given), and reloads a picture or sound when its file changes.\n"
-           "  --start MS       start at clock MS, 0 to 165000 (0)\n"
+           "  --start MS       start at clock MS, 0 to " +
+           std::to_string(ShowEndMs) +
+           " (0)\n"
            "  --paused         start paused\n"
            "  --fps N          the frame plan that seeking and stepping follow, 1 to 1000 (60):\n"
            "                   a paused picture is the one show-capture --at draws at that rate\n"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// The picture files scene 0 to 19 draws, in drawing order (none for the white flash of scene 12).
+// The picture files a scene draws, in drawing order (none for the white flash).
 std::vector<std::string> scenePictureFiles(int scene);
 // The cue the scene starts on its first frame; empty when it starts none.
 std::string sceneCueFile(int scene);

@@ -13,10 +13,6 @@ int sceneAt(uint32_t ms) {
     return SceneCount - 1;
 }
 
-uint32_t sceneStartMs(int scene) {
-    return scene <= 0 ? 0 : SceneEndTimes[std::min(scene, SceneCount) - 1] + 1;
-}
-
 uint32_t previousSceneStart(uint32_t ms) {
     return sceneStartMs(sceneAt(ms) - 1);
 }

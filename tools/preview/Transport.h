@@ -6,15 +6,9 @@
 
 #include <cstdint>
 
-// The last clock value that shows a picture, the end of the last scene; the show is over one
-// millisecond later.
-constexpr uint32_t ShowEndMs = SceneEndTimes[SceneCount - 1];
-
 // The scene that the timeline shows at clock `ms`, as a run from 0 reaches it: the first whose
 // end time is not before `ms`; the last scene beyond the end.
 int sceneAt(uint32_t ms);
-// The first clock value of `scene`: 0 for scene 0, else one past the end of the scene before.
-uint32_t sceneStartMs(int scene);
 // Page Up: the start of the scene before the one at `ms` (0 in scene 0). Page Down: the start
 // of the scene after it; in the last scene `ms` itself.
 uint32_t previousSceneStart(uint32_t ms);

@@ -4,6 +4,7 @@
 // where the clock says.
 #include "LivePictures.h"
 #include "Overlay.h"
+#include "PlayHead.h"
 #include "SceneFixture.h"
 #include "SceneFiles.h"
 #include "SoundFollower.h"
@@ -112,6 +113,51 @@ TEST_F(Pictures, EachSceneShowsExactlyTheFilesListedForIt) {
             EXPECT_FALSE(threeFrames(clocks[scene]) == was) << file << " does not show";
         }
     }
+}
+
+class Playing : public ShowFixture {
+  protected:
+    // The state drawn as it stands, at the head's clock.
+    Frame drawn(PlayHead& head) {
+        drawFrame(head.now());
+        head.drawn();
+        return Frame::grab();
+    }
+};
+
+// A seek while playing, then the transport's clock a millisecond on in the same pass: the frame
+// is the paused one at the seek's clock, in every scene whose picture moves from frame to frame.
+TEST_F(Playing, AFrameAfterASeekIsThePausedPictureAtItsClock) {
+    PlayHead head(60, [](uint32_t) {});
+    for (uint32_t at : {57700u, 106000u, 45000u, 125017u, 149700u}) {
+        SCOPED_TRACE(at);
+        head.rebuildAt(at - 3000);
+        drawn(head);
+        for (uint32_t t = at - 2000; t < at; t += 17) {
+            ASSERT_TRUE(head.playTo(t));
+            drawn(head);
+        }
+        head.rebuildAt(at);
+        EXPECT_FALSE(head.playTo(at + 1));
+        const Frame afterSeek = drawn(head);
+        EXPECT_EQ(head.now(), at);
+        EXPECT_TRUE(afterSeek == seekAndDraw(at, 60));
+    }
+}
+
+// Once drawn, playing advances a frame at a time again: the flicker moves on at every frame.
+TEST_F(Playing, AfterTheFrameAtTheSeekEveryFrameAdvances) {
+    PlayHead head(60, [](uint32_t) {});
+    head.rebuildAt(57700);
+    const Frame first = drawn(head);
+    ASSERT_TRUE(head.playTo(57701));
+    const Frame second = drawn(head);
+    ASSERT_TRUE(head.playTo(57702));
+    const Frame third = drawn(head);
+    EXPECT_FALSE(first == second);
+    EXPECT_FALSE(second == third);
+    EXPECT_FALSE(first == third);
+    EXPECT_EQ(head.now(), 57702u);
 }
 
 TEST(SceneFiles, CuesAreTheManifestsOnTheirScenes) {
