@@ -34,5 +34,7 @@ int displayHeight();
 // Test hooks: put a key-down (down = true) or key-up event for `keyCode`, an event of another
 // kind, or a request to close the window, into the event queue.
 void pushDisplayKeyEvent(int keyCode, bool down);
+// A whole press of `keyCode` as a keyboard delivers it: key-down, the text it types if any, key-up.
+void pushDisplayKeyPress(int keyCode);
 void pushDisplayOtherEvent();
 void pushDisplayCloseEvent();

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <initializer_list>
+
 namespace {
 SDL_Window* displayWindow = nullptr;
 SDL_GLContext displayGLContext = nullptr;
@@ -14,6 +16,14 @@ bool closeRequested = false;
 
 void initVideo() {
     startSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The poll takes one event a frame, so only events that a window of the show's own would be
+    // sent may queue: SDL's text input (on by default) would put a text event between a key's
+    // down and up, and a press and release within one frame would then be read on frames 1 and 3.
+    SDL_StopTextInput();
+    for (Uint32 type : {SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_TEXTEDITING_EXT, SDL_KEYMAPCHANGED,
+                        SDL_CLIPBOARDUPDATE, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED}) {
+        SDL_EventState(type, SDL_IGNORE);
+    }
 }
 
 void openWindow(int x, int y, int width, int height, Uint32 flags) {
@@ -119,6 +129,22 @@ void pushDisplayKeyEvent(int keyCode, bool down) {
         event.key.windowID = SDL_GetWindowID(displayWindow);
     }
     SDL_PushEvent(&event);
+}
+
+void pushDisplayKeyPress(int keyCode) {
+    pushDisplayKeyEvent(keyCode, true);
+    if (keyCode >= ' ' && keyCode < 127 && SDL_GetEventState(SDL_TEXTINPUT) == SDL_ENABLE) {
+        // What SDL's keyboard adds between the two for a key that types, while text events are
+        // wanted.
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        text.text.text[0] = char(keyCode);
+        if (displayWindow) {
+            text.text.windowID = SDL_GetWindowID(displayWindow);
+        }
+        SDL_PushEvent(&text);
+    }
+    pushDisplayKeyEvent(keyCode, false);
 }
 
 void pushDisplayCloseEvent() {

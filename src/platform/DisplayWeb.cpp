@@ -204,6 +204,12 @@ void pushDisplayKeyEvent(int keyCode, bool) {
     keyQueue.push_back(keyCode);
 }
 
+void pushDisplayKeyPress(int keyCode) {
+    // The page takes key-down and key-up events only: typing makes nothing between them.
+    keyQueue.push_back(keyCode);
+    keyQueue.push_back(keyCode);
+}
+
 void pushDisplayCloseEvent() {
     closeRequested = true;
 }

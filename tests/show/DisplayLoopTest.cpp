@@ -193,4 +193,24 @@ TEST_F(ShowLoop, SpacePrintsAFreshClockValue) {
     EXPECT_EQ(clock.reads, 4u);
 }
 
+// A keyboard press and release within one frame: SDL would put the text the key types between the
+// two, but only the key events reach the poll, so they are read on two frames in a row. The
+// parity of the shared counter holds for the press after it.
+TEST_F(ShowLoop, APressWithinOneFrameIsReadOnTheNextTwoFrames) {
+    ScriptedClock clock;
+    // Reads: frame 0, frame 1, Space's own read, frame 2, frame 3, Space's own read, frame 4, end.
+    clock.times = {100, 200, 300, 400, 500, 600, 700, 165001};
+    clock.action = [](size_t read) {
+        if (read == 0 || read == 3) {
+            drainWindowEvents();
+            pushDisplayKeyPress(32);
+        }
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(clock), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "300\n600\n");
+    EXPECT_EQ(keyMessageCount, 4);
+    EXPECT_EQ(clock.reads, 8u);
+}
+
 } // namespace
