@@ -23,6 +23,7 @@
 #include "show/FramePlan.h"
 #include "show/LiveShow.h"
 #include "show/Show.h"
+#include "show/Sound.h"
 
 #include <cstdio>
 #include <string>
@@ -72,8 +73,12 @@ std::vector<std::string> showFiles() {
     return files;
 }
 
+// The one frame at ?at, as show-capture --at draws it. The cues of the frames before it change
+// the show's state as they would, but none is started: the frames are not played.
 void drawStill() {
+    setStreamDiversion([](const char*) {});
     seekShow(options.atMs, StillFramesPerSecond, [](uint32_t now) { stillClockMs = now; });
+    setStreamDiversion(nullptr);
     drawFrame(options.atMs);
     showPageScreen(PageScreen::None);
     setPageTitle(playingTitle(currentScene, options.atMs));

@@ -33,6 +33,9 @@ bool acceptingKeys = false;
 // DOM key codes held down now, and those whose key-up must not reach the show.
 std::set<unsigned long> keysHeld;
 std::set<unsigned long> swallowKeyUp;
+// A page has no window of its own to close: closing the tab ends everything at once. Only the
+// test hook asks.
+bool closeRequested = false;
 
 // The show's codes: Esc 27, Enter 13 (the keypad's too), Space 32; any other key its DOM key code,
 // which is never one of those three.
@@ -161,8 +164,13 @@ void fitWebDisplay() {
 
 void acceptWebDisplayKeys(bool accept) {
     if (accept && !acceptingKeys) {
+        // A new run: no message of the last one carries over, nor its request to close. The key
+        // that started the run is the page's gesture, as a launch is on the desktop, not a
+        // message to the show: its key-up is dropped, so the shared Enter/Space count starts at
+        // 0 as every run's does.
         keyQueue.clear();
         swallowKeyUp = keysHeld;
+        closeRequested = false;
     }
     acceptingKeys = accept;
 }
@@ -175,12 +183,6 @@ int pollDisplayKey() {
     keyQueue.pop_front();
     return code;
 }
-
-namespace {
-// A page has no window of its own to close: closing the tab ends everything at once. Only the
-// test hook asks.
-bool closeRequested = false;
-} // namespace
 
 bool displayCloseRequested() {
     return closeRequested;

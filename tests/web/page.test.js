@@ -83,6 +83,8 @@ describe('frames match show-capture --at at the same size', () => {
       try {
         assert.equal(await h.waitForState(page, 'still', 'fatal'), 'still');
         assert.deepEqual(await sceneAndClock(page), { scene, clockMs: at });
+        // The frames before it are advanced, not played: their cues are not started.
+        assert.deepEqual(await startedStreams(page), [{ file: 'data/fast.mp3', clockMs: 0, channel: 0 }]);
         const result = await compareCanvasWithPng(page, path.join(capture.dir, 'still.png'), tolerance);
         assert.equal(result.sizeMismatch, undefined, result.sizeMismatch);
         const overFraction = result.over / (result.width * result.height);
