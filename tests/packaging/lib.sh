@@ -153,7 +153,8 @@ grab() {
 # distinct_colours FILE: the number of different byte values in FILE.
 distinct_colours() { od -An -v -tu1 "$1" | tr -s ' ' '\n' | sed '/^$/d' | sort -u | wc -l; }
 
-# window_of PID: the visible window of process PID (or its child), waited for up to 30 s.
+# window_of PID: the visible window of the child of PID (the program that `runner` started),
+# waited for up to 30 s.
 window_of() {
     local runner_pid="$1" pid window=""
     for _ in $(seq 150); do
