@@ -32,7 +32,8 @@ void openWindow(int x, int y, int width, int height, Uint32 flags) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     initVideo();
     requestShowPixelFormat();
-    displayWindow = SDL_CreateWindow(nullptr, x, y, width, height,
+    // The window has no border to show its title; the task bar and the window switcher do.
+    displayWindow = SDL_CreateWindow("show", x, y, width, height,
                                      flags | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
     closeRequested = false;
     displayGLContext = SDL_GL_CreateContext(displayWindow);

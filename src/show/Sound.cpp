@@ -1,9 +1,11 @@
 #include "show/Sound.h"
 
+#include "platform/ReportBox.h"
 #include "platform/SoundLayer.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 FSOUND_STREAM* currentStream = nullptr;
@@ -12,17 +14,27 @@ int currentChannel = 0;
 namespace {
 StreamDiversion diversion;
 
-[[noreturn]] void exitWithSoundError() {
-    std::printf("Error: %s\n", soundErrorText(uint32_t(FSOUND_GetError())));
+// Prints the line on standard output, shows it where a person reads it if that stream will not
+// (ReportBox.h) and ends the show with status 1.
+[[noreturn]] void exitWithError(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    showReportBox(stdout, line.c_str());
     std::exit(1);
+}
+
+[[noreturn]] void exitWithSoundError() {
+    exitWithError(std::string("Error: ") + soundErrorText(uint32_t(FSOUND_GetError())));
 }
 } // namespace
 
 void initSound() {
     if (FSOUND_GetVersion() < RequiredSoundVersion) {
-        std::printf("Error: You have the wrong FMOD version - you should be using FMOD %.02f\n",
-                    double(RequiredSoundVersion));
-        std::exit(1);
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "Error: You have the wrong FMOD version - you should be using FMOD %.02f",
+                      double(RequiredSoundVersion));
+        exitWithError(line);
     }
     if (!openSoundDevice()) {
         exitWithSoundError();

@@ -6,8 +6,11 @@
 //   REPORT_CHECK(false && "could not open texture file");
 // A failure whose message comes from a table is reported the same way with REPORT_FAILURE.
 // <module> is __FILE__, which the build maps to the path from the repository root.
+#include "platform/ReportBox.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // Ends the process at once, with no clean-up. On Windows the C runtime's abort() writes a text of
 // its own after the report and then exits with status 3; ending with that status directly leaves
@@ -20,19 +23,24 @@
 #endif
 }
 
-[[noreturn]] inline void fatalReport(const char* expression, const char* module, int line) {
-    std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, module, line);
+// Writes the report, then shows it where a person reads it if the stream will not (ReportBox.h).
+[[noreturn]] inline void endWithReport(const std::string& report) {
+    std::fprintf(stderr, "%s\n", report.c_str());
     std::fflush(stderr);
+    showReportBox(stderr, report.c_str());
     abortAfterReport();
+}
+
+[[noreturn]] inline void fatalReport(const char* expression, const char* module, int line) {
+    endWithReport(std::string("Assertion failed: ") + expression + ", file " + module + ", line " +
+                  std::to_string(line));
 }
 
 // A check of the constant false with `message`, which reports as
 //   Assertion failed: false && "<message>", file <module>, line <n>
 [[noreturn]] inline void fatalFailureReport(const char* message, const char* module, int line) {
-    std::fprintf(stderr, "Assertion failed: false && \"%s\", file %s, line %d\n", message, module,
-                 line);
-    std::fflush(stderr);
-    abortAfterReport();
+    endWithReport(std::string("Assertion failed: false && \"") + message + "\", file " + module +
+                  ", line " + std::to_string(line));
 }
 
 #define REPORT_FAILURE(message) fatalFailureReport((message), __FILE__, __LINE__)

@@ -168,6 +168,11 @@ class ShowEnd : public ::testing::Test {
             ASSERT_LT(Clock::now() - begin, std::chrono::seconds(15)) << "no window";
             std::this_thread::sleep_for(milliseconds(20));
         }
+        // Borderless, it has no title bar; the title names it in window lists.
+        char* title = nullptr;
+        ASSERT_TRUE(XFetchName(x, window, &title) && title) << "an untitled window";
+        EXPECT_STREQ(title, "show");
+        XFree(title);
         // Space acts on its key-up and prints the clock from inside the frame loop.
         for (int tries = 0;; ++tries) {
             ASSERT_TRUE(pressKey(display, "space"));

@@ -1,5 +1,9 @@
 #include "Text.h"
 
+#ifdef _WIN32
+#include "platform/WindowsFiles.h"
+#endif
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -9,8 +13,26 @@
 
 namespace art {
 
+namespace {
+
+// Where the fonts are, and where a missing one comes from.
+#ifdef _WIN32
+// The Windows archive carries Debian's DejaVu files in a folder beside the programs.
+std::string fontFolder() {
+    return programFolder() + "fonts\\";
+}
+const char* const fontSource = "the fonts folder beside the program";
+#else
+std::string fontFolder() {
+    return "/usr/share/fonts/truetype/dejavu/";
+}
+const char* const fontSource = "Debian package fonts-dejavu-core";
+#endif
+
+} // namespace
+
 std::string fontPath(FontFace face) {
-    const char* dir = "/usr/share/fonts/truetype/dejavu/";
+    const std::string dir = fontFolder();
     switch (face) {
     case FontFace::Sans:
         return std::string(dir) + "DejaVuSans.ttf";
@@ -74,8 +96,7 @@ struct FontCache {
         FT_Face f = nullptr;
         std::string path = fontPath(which);
         if (FT_New_Face(library, path.c_str(), 0, &f) != 0) {
-            throw std::runtime_error("cannot load font " + path +
-                                     " (Debian package fonts-dejavu-core)");
+            throw std::runtime_error("cannot load font " + path + " (" + fontSource + ")");
         }
         faces[which] = f;
         return f;

@@ -9,7 +9,8 @@ namespace art {
 
 enum class FontFace { Sans, SansBold, Serif, SerifBold, Mono, MonoBold };
 
-// The font file of a face, under /usr/share/fonts/truetype/dejavu/ (package fonts-dejavu-core).
+// The font file of a face, under /usr/share/fonts/truetype/dejavu/ (package fonts-dejavu-core);
+// on Windows in the fonts folder beside the program.
 std::string fontPath(FontFace face);
 
 // Coverage 0 to 1, rows top first. (originX, baselineY) is where the pen started, in mask pixels.

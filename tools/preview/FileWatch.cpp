@@ -1,5 +1,9 @@
 #include "FileWatch.h"
 
+#ifdef _WIN32
+#include "platform/WindowsFiles.h"
+#endif
+
 #include <sys/stat.h>
 
 FileWatch::FileWatch(std::vector<std::string> paths) : paths_(std::move(paths)) {
@@ -15,7 +19,12 @@ FileWatch::Seen FileWatch::look(const std::string& path) {
         return seen;
     }
     seen.exists = true;
+#ifdef _WIN32
+    // Windows' stat keeps whole seconds: two saves of one size within a second would look alike.
+    seen.modifiedNs = fileModifiedNs(path);
+#else
     seen.modifiedNs = (long long)status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+#endif
     seen.size = (long long)status.st_size;
     seen.device = (unsigned long long)status.st_dev;
     seen.inode = (unsigned long long)status.st_ino;
