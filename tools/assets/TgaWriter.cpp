@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 namespace art {
@@ -100,6 +101,27 @@ void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     bool closed = std::fclose(f) == 0;
     if (written != bytes.size() || !closed) {
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    }
+}
+
+void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::random_device random;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(random()));
+    const std::string temporary = path + suffix;
+    try {
+        writeFileBytes(temporary, bytes);
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(temporary, ec);
+        throw;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        std::filesystem::remove(temporary, ec);
+        throw std::runtime_error("cannot write " + path + ": " + why);
     }
 }
 
