@@ -29,9 +29,9 @@ std::string drawnAs(const ShowFile& file);
 // "catalogue 3", "composite 1", "fish 0", "music", "cue 2".
 std::string slotName(const ShowFile& file);
 
-// The file the show reads by `name`: its own path ("data/light.tga"), or for a file in data/ its
-// bare name ("light.tga"); "./" and doubled slashes are allowed. nullptr when the show reads no
-// such file.
+// The file the show reads by `name`: its own path (data/NAME.tga), or for a file in data/ its
+// bare name (NAME.tga); "./" and doubled slashes are allowed. nullptr when the show reads no such
+// file.
 const ShowFile* findShowFile(const std::string& name);
 // A file whose path matches `name` but for letter case, for a "did you mean"; nullptr if none.
 const ShowFile* findShowFileIgnoringCase(const std::string& name);
