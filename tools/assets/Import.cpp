@@ -78,6 +78,18 @@ bool parse(const std::vector<std::string>& args, Options& o) {
 const ShowFile* pictureFile(const std::string& name) {
     const ShowFile* file = findShowFile(name);
     if (!file) {
+        // A path to the file in a pack: the pack is DIR.
+        for (const ShowFile& f : ShowFiles) {
+            const std::string tail = std::string("/") + f.path;
+            if (name.size() > tail.size() &&
+                name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
+                std::fprintf(stderr,
+                             "show-assets import: FILE is the show's name for it, DIR the folder "
+                             "that holds it: show-assets import PICTURE %s %s\n",
+                             f.path, name.substr(0, name.size() - tail.size()).c_str());
+                return nullptr;
+            }
+        }
         const ShowFile* near = findShowFileIgnoringCase(name);
         std::fprintf(stderr,
                      "show-assets import: the show reads no file %s%s%s; "

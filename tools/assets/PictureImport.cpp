@@ -10,6 +10,7 @@
 #include <stb_image_resize.h>
 
 #include <csetjmp>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,10 @@ const uint64_t MaxImportBytes = tga::MaxImageBytes;
 namespace {
 
 std::vector<uint8_t> readWholeFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw ImportError(path + " is a folder, not a picture");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw ImportError("cannot read " + path + ": " + std::strerror(errno));

@@ -239,7 +239,13 @@ TEST_F(Import, SaysWhatItWillNotDo) {
         {png + " fast.mp3", 1,
          "show-assets import: data/fast.mp3 is the show's music, a sound; import makes "
          "pictures\n"},
+        {png + " " + pack.file("data/light.tga"), 1,
+         "show-assets import: FILE is the show's name for it, DIR the folder that holds it: "
+         "show-assets import PICTURE data/light.tga " +
+             pack.path() + "\n"},
         {pack.file("none.png") + " light.tga", 1, "show-assets import: cannot read "},
+        {pack.file("data") + " light.tga", 1,
+         "show-assets import: " + pack.file("data") + " is a folder, not a picture\n"},
         {pack.file("data/intro.wav") + " light.tga", 1,
          "show-assets import: " + pack.file("data/intro.wav") +
              " is a WAV sound; import reads PNG, JPEG and TGA pictures\n"},
