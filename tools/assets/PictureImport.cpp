@@ -10,9 +10,9 @@
 #include <stb_image_resize.h>
 
 #include <csetjmp>
-#include <filesystem>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 

@@ -187,6 +187,26 @@ TEST_F(Import, ATgaIsRewrittenInTheRowOrderOfTheFile) {
     }
 }
 
+// A bottom-row-first TGA without the TGA 2.0 footer may be ImageMagick 6's, whose rows run the
+// other way: the import says how it read it and what to do if that was wrong.
+TEST_F(Import, ATgaWithoutAFooterGetsAHintAboutItsRowOrder) {
+    const std::vector<uint8_t> rgb = testsupport::solidPixels(8, 8, 24, {9, 9, 9});
+    std::vector<uint8_t> withFooter = testsupport::makeTga(8, 8, 24, 2, rgb);
+    const char footer[] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
+    withFooter.insert(withFooter.end(), footer, footer + sizeof footer);
+    const std::string hint = "was read bottom row first, as its header says; ImageMagick 6 "
+                             "writes such files top row first: if the show draws it upside down, "
+                             "import it again with --flip";
+    const std::string bare = picture("bare.tga", testsupport::makeTga(8, 8, 24, 2, rgb));
+    const std::string footed = picture("footed.tga", withFooter);
+    Outcome r = showAssets("import " + bare + " data/Image2.tga " + pack.path());
+    EXPECT_NE(r.out.find("note: " + bare + " " + hint), std::string::npos) << r.out;
+    r = showAssets("import " + bare + " data/Image2.tga " + pack.path() + " --flip");
+    EXPECT_EQ(r.out.find(hint), std::string::npos) << r.out;
+    r = showAssets("import " + footed + " data/Image2.tga " + pack.path());
+    EXPECT_EQ(r.out.find(hint), std::string::npos) << r.out;
+}
+
 TEST_F(Import, SizeAndFitResampleAndSayWhatTheyWrote) {
     const std::string png =
         picture("wide.png", picturefiles::png(300, 120, picturefiles::redOverBlue(300, 120), 3));
