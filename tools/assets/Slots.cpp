@@ -100,6 +100,18 @@ std::string folderForm(const ShowFile& file, const std::string& dir) {
         return "not a TGA";
     }
     std::string form = pictureSize(h.width(), h.height(), h.depth());
+    // What in the header the show's reader refuses (`check` says more).
+    if (h.type() == 1 || h.type() == 9) {
+        form += ", colour-mapped";
+    } else if (h.type() == 3 || h.type() == 11) {
+        form += ", greyscale";
+    }
+    if (h.idLength() != 0) {
+        form += ", image ID";
+    }
+    if (h.xOrigin() != 0 || h.yOrigin() != 0) {
+        form += ", origin " + std::to_string(h.xOrigin()) + ", " + std::to_string(h.yOrigin());
+    }
     const bool wantTop = file.upright == UprightRows::TopFirst;
     if (h.topRowFirst() != wantTop) {
         form +=

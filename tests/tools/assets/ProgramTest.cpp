@@ -485,9 +485,7 @@ const Fault faults[] = {
      "writer makes this header); fix: put a picture there with `show-assets import PICTURE "
      "data/kestlog-3.tga {dir}`"},
     {"data/Image1.tga",
-     [](const std::string& p) {
-         std::ofstream(p) << "ID3\x03 an MP3 where a picture should be";
-     },
+     [](const std::string& p) { std::ofstream(p) << "ID3\x03 an MP3 where a picture should be"; },
      "data/Image1.tga: TGA file be type 2 or type 10: Invalid Image (not a TGA file: an MP3 "
      "sound); fix: put a picture there with `show-assets import PICTURE data/Image1.tga {dir}`"},
     {"data/kest.wav", [](const std::string& p) { fs::remove(p); },
@@ -715,6 +713,9 @@ TEST(Slots, InAFolderGivesEachFilesOwnSizeAndAWrongRowOrder) {
         dir.file("data/zvq.tga"),
         testsupport::makeTga(16, 4, 32, 2, testsupport::solidPixels(16, 4, 32, {1, 2, 3}), 0x20));
     std::ofstream(dir.file("data/Image2.tga")) << "plain words, not a picture";
+    std::vector<uint8_t> greyWithId = testsupport::makeTga(4, 2, 24, 2, pixels8x8(24));
+    greyWithId[0] = 2, greyWithId[2] = 3, greyWithId[16] = 8;
+    testsupport::writeBytes(dir.file("data/Image3.tga"), greyWithId);
     Outcome r = showAssets("slots " + dir.path());
     ASSERT_EQ(r.status, 0) << r.out;
     std::map<std::string, std::string> size;
@@ -724,6 +725,7 @@ TEST(Slots, InAFolderGivesEachFilesOwnSizeAndAWrongRowOrder) {
     EXPECT_EQ(size["data/logo2.tga"], "missing");
     EXPECT_EQ(size["data/zvq.tga"], "16 x 4, 32-bit, header: top row first");
     EXPECT_EQ(size["data/Image2.tga"], "not a TGA");
+    EXPECT_EQ(size["data/Image3.tga"], "4 x 2, 8-bit, greyscale, image ID");
     EXPECT_EQ(size["data/light.tga"], "8 x 8, 24-bit");
     EXPECT_EQ(size["data/intro.wav"], "22050 Hz, mono");
     EXPECT_EQ(size["data/fast.mp3"], "44100 Hz, stereo");
