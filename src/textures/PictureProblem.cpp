@@ -30,7 +30,9 @@ Diagnosis headerFault(const tga::Header& h) {
         return {PictureFault::NotTga, "not a TGA file: no TGA writer makes this header"};
     }
     if (h.idLength() != 0) {
-        return {PictureFault::ImageId, format("has an image ID of %ld bytes", h.idLength())};
+        return {PictureFault::ImageId, format(h.idLength() == 1 ? "has an image ID of %ld byte"
+                                                                : "has an image ID of %ld bytes",
+                                              h.idLength())};
     }
     if (h.type() == 1 || h.type() == 9) {
         return {PictureFault::ColourMapped,

@@ -71,10 +71,17 @@ std::string pictureFix(const std::string& dir, const std::string& path, const Sh
         }
         return "put a picture there with " + fresh;
     }
-    case PictureFault::ImageId:
+    case PictureFault::ImageId: {
+        // The image ID is checked first; a colour-mapped or greyscale file would fail next.
+        const int type = tga::readHeader(path).type();
+        const char* also = type == 1 || type == 9    ? "colour-mapped"
+                           : type == 3 || type == 11 ? "greyscale"
+                                                     : nullptr;
         return "ImageMagick writes the picture's comment there: add +set comment before the "
                "output name" +
+               (also ? std::string(", and -type TrueColor: it is ") + also + " too" : "") +
                orImport;
+    }
     case PictureFault::ColourMapped:
     case PictureFault::Greyscale:
         return "save it as RGB (GIMP: Image > Mode > RGB; ImageMagick: -type TrueColor)" + orImport;

@@ -774,6 +774,12 @@ TEST_F(CheckFaults, ImageMagicksUsualOutputsNameTheFixAndTheFixWorks) {
          "bytes); fix: ImageMagick writes the picture's comment there: add +set comment before "
          "the output name" +
              orMake + "data/zvq.tga " + dir.path() + "`"},
+        {"data/kestlog-6.tga", "-set comment 'x' -colors 4",
+         "-set comment 'x' -colors 4 +set comment -type TrueColor",
+         "data/kestlog-6.tga: TGA file be type 2 or type 10: Invalid Image (has an image ID of 1 "
+         "byte); fix: ImageMagick writes the picture's comment there: add +set comment before "
+         "the output name, and -type TrueColor: it is colour-mapped too" +
+             orMake + "data/kestlog-6.tga " + dir.path() + "`"},
         {"data/newslogo.tga", "-colorspace Gray", "-colorspace Gray -type TrueColor",
          "data/newslogo.tga: TGA file be type 2 or type 10: Invalid Image (image type 3 "
          "(greyscale); the show reads true-colour type 2 or 10); fix: save it as RGB (GIMP: "
