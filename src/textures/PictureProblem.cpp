@@ -1,32 +1,13 @@
 #include "textures/PictureProblem.h"
 
+#include "textures/TgaHeader.h"
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Header {
-    size_t fileSize = 0;
-    size_t have = 0; // header bytes present, up to 18
-    unsigned char b[18] = {};
-    int type() const { return b[2]; }
-    int width() const { return b[12] | (b[13] << 8); }
-    int height() const { return b[14] | (b[15] << 8); }
-    int depth() const { return b[16]; }
-};
-
-Header readHeader(const std::string& path) {
-    Header h;
-    std::error_code ec;
-    h.fileSize = size_t(fs::file_size(path, ec));
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(h.b), sizeof h.b);
-    h.have = size_t(in.gcount());
-    return h;
-}
 
 std::string format(const char* fmt, long a, long b = 0, long c = 0, long d = 0) {
     char text[200];
@@ -34,61 +15,98 @@ std::string format(const char* fmt, long a, long b = 0, long c = 0, long d = 0) 
     return text;
 }
 
-// What the reader's failure means for this file, from its header: the values the show's report
-// leaves out.
-std::string explain(const std::string& path, tga::Failure failure) {
+struct Diagnosis {
+    PictureFault fault = PictureFault::None;
+    std::string detail; // what the header says, for the parentheses; may be empty
+};
+
+// The header's side of a file refused by the template test of the first 12 bytes: another format,
+// or the field that breaks the profile, in the order the profile lists them.
+Diagnosis headerFault(const tga::Header& h) {
+    if (const char* other = tga::otherFormatOf(h)) {
+        return {PictureFault::NotTga, std::string("not a TGA file: ") + other};
+    }
+    if (tga::impossibleHeader(h)) {
+        return {PictureFault::NotTga, "not a TGA file: no TGA writer makes this header"};
+    }
+    if (h.idLength() != 0) {
+        return {PictureFault::ImageId, format(h.idLength() == 1 ? "has an image ID of %ld byte"
+                                                                : "has an image ID of %ld bytes",
+                                              h.idLength())};
+    }
+    if (h.type() == 1 || h.type() == 9) {
+        return {PictureFault::ColourMapped,
+                format("image type %ld (colour-mapped); the show reads true-colour type 2 or 10",
+                       h.type())};
+    }
+    if (h.type() == 3 || h.type() == 11) {
+        return {PictureFault::Greyscale,
+                format("image type %ld (greyscale); the show reads true-colour type 2 or 10",
+                       h.type())};
+    }
+    if (h.colourMapType() != 0) {
+        return {PictureFault::ColourMapFields, "has a colour map"};
+    }
+    if (h.xOrigin() != 0 || h.yOrigin() != 0) {
+        return {PictureFault::Origin,
+                format("origin %ld, %ld; the show reads origin 0, 0", h.xOrigin(), h.yOrigin())};
+    }
+    return {PictureFault::ColourMapFields, "colour-map fields set in its header"};
+}
+
+Diagnosis diagnose(const std::string& path, tga::Failure failure) {
     using tga::Failure;
-    Header h = readHeader(path);
+    std::error_code ec;
+    if (failure == Failure::None) {
+        return {};
+    }
+    if (!fs::exists(path, ec)) {
+        return {PictureFault::Missing, ""};
+    }
+    const tga::Header h = tga::readHeader(path);
     const std::string size =
         format("%ld x %ld, %ld bits a pixel", h.width(), h.height(), h.depth());
     switch (failure) {
     case Failure::None:
-        return "";
-    case Failure::Open: {
-        std::error_code ec;
+        break;
+    case Failure::Open:
         if (fs::is_directory(path, ec)) {
-            return "is a folder, not a file";
+            return {PictureFault::Folder, "is a folder, not a file"};
         }
-        return fs::exists(path, ec) ? "exists but cannot be opened for reading" : "";
-    }
+        return {PictureFault::Unreadable, "exists but cannot be opened for reading"};
     case Failure::FileHeader:
     case Failure::InfoHeader:
-        return format("only %ld bytes; a TGA file starts with an 18-byte header", long(h.fileSize));
+        return {
+            PictureFault::TooShort,
+            format("only %ld bytes; a TGA file starts with an 18-byte header", long(h.fileSize))};
     case Failure::ImageType:
-        if (h.b[0] != 0) {
-            return format("has an image ID of %ld bytes", h.b[0]);
-        }
-        if (h.b[1] != 0) {
-            return "has a colour map";
-        }
-        if (h.type() != 2 && h.type() != 10) {
-            const char* kind = h.type() == 1 || h.type() == 9    ? " (colour-mapped)"
-                               : h.type() == 3 || h.type() == 11 ? " (greyscale)"
-                                                                 : "";
-            return format("image type %ld", h.type()) + kind +
-                   "; the show reads true-colour type 2 or 10";
-        }
-        return "a non-zero colour map or origin field in its header";
+        return headerFault(h);
     case Failure::Info:
-        return size + "; the show reads sides above 0 at 24 or 32 bits";
+        return {h.width() == 0 || h.height() == 0 ? PictureFault::ZeroSide : PictureFault::Depth,
+                size + "; the show reads sides above 0 at 24 or 32 bits"};
     case Failure::Allocation:
-        return size + ": too large";
+        return {PictureFault::TooLarge, size + ": too large"};
     case Failure::ImageData:
         if (h.type() == 2) {
             size_t needed = size_t(h.width()) * size_t(h.height()) * size_t(h.depth() / 8);
-            return size + format(": %ld bytes of pixels where %ld are needed",
-                                 long(h.fileSize > 18 ? h.fileSize - 18 : 0), long(needed));
+            return {PictureFault::Damaged,
+                    size + format(": %ld bytes of pixels where %ld are needed",
+                                  long(h.fileSize > 18 ? h.fileSize - 18 : 0), long(needed))};
         }
-        return size + ": the run-length data ends inside a pixel";
+        return {PictureFault::Damaged, size + ": the run-length data ends inside a pixel"};
     case Failure::RleHeader:
-        return size + ": the run-length data ends before the last pixel";
+        return {PictureFault::Damaged, size + ": the run-length data ends before the last pixel"};
     case Failure::TooManyPixels:
-        return size + ": a run-length packet runs past the last pixel";
+        return {PictureFault::Damaged, size + ": a run-length packet runs past the last pixel"};
     }
-    return "";
+    return {};
 }
 
 } // namespace
+
+PictureFault pictureFault(const std::string& path, tga::Failure failure) {
+    return diagnose(path, failure).fault;
+}
 
 std::string describeBadPicture(const std::string& path, const std::string& name,
                                tga::Failure failure) {
@@ -96,13 +114,12 @@ std::string describeBadPicture(const std::string& path, const std::string& name,
         return "";
     }
     const char* message = tga::messageOf(failure);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
+    const Diagnosis d = diagnose(path, failure);
+    if (d.fault == PictureFault::Missing) {
         return name + ": missing (" + message + ")";
     }
-    const std::string why = explain(path, failure);
-    if (why.empty()) {
+    if (d.detail.empty()) {
         return name + ": " + message;
     }
-    return name + ": " + message + " (" + why + ")";
+    return name + ": " + message + " (" + d.detail + ")";
 }

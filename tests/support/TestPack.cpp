@@ -32,9 +32,15 @@ Rgb testPackColour(const std::string& picture) {
 }
 
 void writeTestPack(const std::string& dir) {
-    for (const std::string& name : testPackPictures()) {
-        writeBytes(dir + "/" + name,
-                   makeTga(8, 8, 24, 2, solidPixels(8, 8, 24, testPackColour(name))));
+    // Each header gives the row order the show draws that file upright from, as a well-made
+    // pack's does (one colour a picture: the rows themselves are all alike).
+    for (const ShowFile& file : ShowFiles) {
+        if (isPicture(file.role)) {
+            const uint8_t descriptor = file.upright == UprightRows::TopFirst ? 0x20 : 0x00;
+            writeBytes(
+                dir + "/" + file.path,
+                makeTga(8, 8, 24, 2, solidPixels(8, 8, 24, testPackColour(file.path)), descriptor));
+        }
     }
     writeSine(dir + "/data/fast.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, 88200,
               220.0, 0.2);

@@ -13,3 +13,5 @@ int runCheck(const std::vector<std::string>& args);    // Check.cpp
 int runSheet(const std::vector<std::string>& args);    // Sheet.cpp
 int runInspect(const std::vector<std::string>& args);  // OnePicture.cpp
 int runIcon(const std::vector<std::string>& args);     // Icon.cpp
+int runSlots(const std::vector<std::string>& args);    // Slots.cpp
+int runImport(const std::vector<std::string>& args);   // Import.cpp

@@ -59,7 +59,6 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
     put16(out, v >> 16);
 }
 
-
 // A BITMAPINFOHEADER whose height counts the colour rows and the mask rows, then the colour
 // rows and the mask, both bottom row first; mask rows are padded to whole 32-bit words.
 std::vector<uint8_t> encodeBitmap(const Rgba8Image& image) {

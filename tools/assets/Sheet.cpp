@@ -1,11 +1,14 @@
-// show-assets sheet DIR OUT.png: every picture of the pack as found in DIR, read by the show's
-// own reader, shown upright at the shape the show gives it, over a checkerboard where it is
-// transparent, with its name and form under it.
+// show-assets sheet DIR OUT.png: every picture the show reads, as found in DIR, read by the show's
+// own reader and drawn as the show draws it: the file's first row at the bottom or at the top as
+// its slot puts it, whatever the header says, at the shape the show gives it, over a checkerboard
+// where it is transparent. Under it its name and what its own header says.
 #include "Commands.h"
 #include "Pack.h"
+#include "SlotMap.h"
 #include "Text.h"
 
 #include "textures/TGALoader.h"
+#include "textures/TgaHeader.h"
 
 #include <stb_image_resize.h>
 #include <stb_image_write.h>
@@ -22,17 +25,8 @@ constexpr int Gap = 24;
 constexpr int LabelHeight = 44;
 constexpr int SheetWidth = 1840;
 
-// The descriptor byte says whether the file's first row is the top (bit 5) or the bottom.
-bool storedTopRowFirst(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char header[18];
-    if (!in.read(header, sizeof header)) {
-        return false;
-    }
-    return (static_cast<unsigned char>(header[17]) & 0x20) != 0;
-}
-
-// The picture as a premultiplied canvas, top row first.
+// The picture as the show puts it on screen, as a premultiplied canvas, top row first:
+// `topRowFirst` when the show draws the file's first row at the top.
 Canvas toCanvas(const tga::Image& image, bool topRowFirst) {
     Canvas c(int(image.width), int(image.height));
     int bytes = int(image.bitsPerPixel / 8);
@@ -72,16 +66,22 @@ int runSheet(const std::vector<std::string>& args) {
     }
     const std::string& dir = args[0];
     const std::string& out = args[1];
-    const auto& pictures = packPictures();
+    std::vector<const ShowFile*> pictures;
+    for (const ShowFile& file : ShowFiles) {
+        if (isPicture(file.role)) {
+            pictures.push_back(&file);
+        }
+    }
 
-    // Lay the tiles out in rows, left to right.
+    // Lay the tiles out in rows, left to right, each at the shape the show gives its picture.
     struct Place {
         int x, y, w;
     };
     std::vector<Place> places;
     int x = Gap, y = 70;
-    for (const PictureSpec& p : pictures) {
-        int w = int(std::lround(TileHeight * p.shownAspect));
+    for (const ShowFile* file : pictures) {
+        const PictureSpec* pack = packPictureOf(*file);
+        int w = int(std::lround(TileHeight * (pack ? pack->shownAspect : 2.0f)));
         if (x + w + Gap > SheetWidth) {
             x = Gap;
             y += TileHeight + LabelHeight + Gap;
@@ -91,13 +91,14 @@ int runSheet(const std::vector<std::string>& args) {
     }
     int height = y + TileHeight + LabelHeight + Gap;
     Canvas sheet(SheetWidth, height, hex(0x202024));
-    label(sheet, "show-assets sheet: " + dir, SheetWidth * 0.5f, 32, 26, hex(0xffffff));
+    label(sheet, "show-assets sheet: " + dir + ", each picture as the show draws it",
+          SheetWidth * 0.5f, 32, 26, hex(0xffffff));
 
     int bad = 0;
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const PictureSpec& p = pictures[i];
+        const ShowFile& file = *pictures[i];
         const Place& at = places[i];
-        std::string path = dir + "/" + p.file;
+        std::string path = dir + "/" + file.path;
         tga::Image image;
         const char* failure = tga::messageOf(tga::readFile(path, image));
         // A checkerboard shows where the picture is transparent.
@@ -107,6 +108,7 @@ int runSheet(const std::vector<std::string>& args) {
                      return dark ? hex(0x8a8a8a) : hex(0xb8b8b8);
                  });
         std::string form;
+        bool warn = false;
         if (failure) {
             ++bad;
             fillRect(sheet, float(at.x), float(at.y), float(at.x + at.w), float(at.y + TileHeight),
@@ -115,7 +117,7 @@ int runSheet(const std::vector<std::string>& args) {
                   float(at.w - 8));
             form = "not readable";
         } else {
-            Canvas picture = toCanvas(image, storedTopRowFirst(path));
+            Canvas picture = toCanvas(image, file.upright == UprightRows::TopFirst);
             Canvas tile(at.w, TileHeight);
             stbir_resize_float(picture.data().data(), picture.width(), picture.height(), 0,
                                tile.data().data(), at.w, TileHeight, 0, 4);
@@ -128,16 +130,21 @@ int runSheet(const std::vector<std::string>& args) {
                     sheet.blend(at.x + tx, at.y + ty, withAlpha(c, 1.0f), c.a);
                 }
             }
-            char text[96];
-            std::snprintf(text, sizeof text, "%u x %u, %u-bit, type %d, %s", image.width,
-                          image.height, image.bitsPerPixel, p.format.imageType,
-                          storedTopRowFirst(path) ? "top row first" : "bottom row first");
+            // The file's own header, not the default pack's form.
+            const tga::Header header = tga::readHeader(path);
+            const bool topFirst = header.topRowFirst();
+            warn = topFirst != (file.upright == UprightRows::TopFirst);
+            char text[128];
+            std::snprintf(text, sizeof text, "%u x %u, %u-bit, type %d, header: %s%s", image.width,
+                          image.height, image.bitsPerPixel, header.type(),
+                          topFirst ? "top row first" : "bottom row first",
+                          warn ? " (upside down?)" : "");
             form = text;
         }
-        label(sheet, p.file, at.x + at.w * 0.5f, float(at.y + TileHeight + 14), 15, hex(0xffffff),
-              float(at.w));
-        label(sheet, form, at.x + at.w * 0.5f, float(at.y + TileHeight + 32), 12, hex(0xa0a0b0),
-              float(at.w));
+        label(sheet, file.path, at.x + at.w * 0.5f, float(at.y + TileHeight + 14), 15,
+              hex(0xffffff), float(at.w));
+        label(sheet, form, at.x + at.w * 0.5f, float(at.y + TileHeight + 32), 12,
+              warn ? hex(0xffb040) : hex(0xa0a0b0), float(at.w));
     }
 
     std::vector<uint8_t> rgb(size_t(sheet.width()) * sheet.height() * 3);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 namespace art {
@@ -86,7 +87,10 @@ std::vector<uint8_t> encodeTga(const Rgba8Image& image, const TgaFormat& format)
     return out;
 }
 
-void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+namespace {
+
+// Writes the bytes to `path`, making its parent folders; 0, or the errno of what failed.
+int writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::path p(path);
     if (p.has_parent_path()) {
         std::error_code ec;
@@ -94,12 +98,39 @@ void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+        return errno;
     }
     size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
-    bool closed = std::fclose(f) == 0;
-    if (written != bytes.size() || !closed) {
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    int error = written == bytes.size() ? 0 : errno;
+    if (std::fclose(f) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
+}
+
+} // namespace
+
+void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (int error = writeAll(path, bytes)) {
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    }
+}
+
+void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::random_device random;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(random()));
+    const std::string temporary = path + suffix;
+    std::error_code ec;
+    if (int error = writeAll(temporary, bytes)) {
+        std::filesystem::remove(temporary, ec);
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        std::filesystem::remove(temporary, ec);
+        throw std::runtime_error("cannot write " + path + ": " + why);
     }
 }
 

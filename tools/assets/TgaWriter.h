@@ -27,5 +27,8 @@ std::vector<uint8_t> encodeTga(const Rgba8Image& image, const TgaFormat& format)
 
 // Writes bytes to a file, making its parent folders. Throws std::runtime_error on failure.
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The same through a temporary file beside it, renamed over `path` once complete, so that a reader
+// watching the file (show-preview) sees the old bytes or the new ones, never half of them.
+void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace art

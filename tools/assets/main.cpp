@@ -1,5 +1,5 @@
-// show-assets: makes the default asset pack, checks a data folder, draws a contact sheet, draws
-// the program icon.
+// show-assets: makes the default asset pack, lists the files the show reads, imports a picture
+// into one of them, checks a data folder, draws a contact sheet, draws the program icon.
 #include "Commands.h"
 
 #include <cstdio>
@@ -19,6 +19,11 @@ const Subcommand subcommands[] = {
     {"generate",
      "generate DIR        make the default pack: DIR/data/... and the fish pictures in DIR",
      runGenerate},
+    {"slots", "slots [DIR]         every file the show reads: scenes, size, row order", runSlots},
+    {"import",
+     "import PICTURE FILE [DIR] [--size WxH|--fit] [--flip]\n"
+     "                      PNG, JPEG or TGA to the TGA the show's FILE must be",
+     runImport},
     {"check", "check DIR           check every picture and sound the show loads from DIR",
      runCheck},
     {"sheet", "sheet DIR OUT.png   draw every picture of DIR on one contact sheet", runSheet},

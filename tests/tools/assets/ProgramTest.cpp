@@ -1,6 +1,9 @@
-// show-assets as the user runs it: generate, check and sheet, in temporary folders.
+// show-assets as the user runs it: generate, slots, check and sheet, in temporary folders.
+#include "PictureFiles.h"
+#include "Pack.h"
 #include "TestPack.h"
 #include "TestSupport.h"
+#include "manifest/Manifest.h"
 #include "platform/SoundFile.h"
 #include "textures/TGALoader.h"
 
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -380,7 +384,9 @@ class CheckFaults : public ::testing::Test {
 TEST_F(CheckFaults, ACompleteSmallPackPasses) {
     Outcome r = showAssets("check " + dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.problems().size(), 1u) << r.out;
+    ASSERT_EQ(r.problems().size(), 1u) << r.out;
+    EXPECT_EQ(r.problems()[0], "All 38 files in " + dir.path() +
+                                   " are good, 1 note: 34 pictures, 4 sounds, 2.0 s of music");
 }
 
 std::vector<uint8_t> pixels8x8(int bits) {
@@ -390,18 +396,28 @@ std::vector<uint8_t> pixels8x8(int bits) {
 struct Fault {
     const char* file;
     std::function<void(const std::string& path)> spoil;
-    const char* line; // the exact report line
+    const char* line; // the exact report line, with {dir} for the folder checked
 };
+
+// `text` with every "{dir}" replaced by `dir`.
+std::string inFolder(std::string text, const std::string& dir) {
+    for (size_t at; (at = text.find("{dir}")) != std::string::npos;) {
+        text.replace(at, 5, dir);
+    }
+    return text;
+}
 
 const Fault faults[] = {
     {"data/logo2.tga", [](const std::string& p) { fs::remove(p); },
-     "data/logo2.tga: missing (could not open texture file)"},
+     "data/logo2.tga: missing (could not open texture file); fix: make it from a PNG, JPEG or TGA "
+     "picture with `show-assets import PICTURE data/logo2.tga {dir}`"},
     {"data/snow2.tga",
      [](const std::string& p) {
          fs::remove(p);
          fs::create_directory(p);
      },
-     "data/snow2.tga: could not open texture file (is a folder, not a file)"},
+     "data/snow2.tga: could not open texture file (is a folder, not a file); fix: remove the "
+     "folder, then make the picture with `show-assets import PICTURE data/snow2.tga {dir}`"},
     {"data/snow.tga",
      [](const std::string& p) {
          testsupport::writeBytes(p, testsupport::makeTga(8, 8, 24, 2, pixels8x8(24)));
@@ -410,7 +426,8 @@ const Fault faults[] = {
          testsupport::writeBytes(p, b);
      },
      "data/snow.tga: Invalid texture information (8 x 8, 16 bits a pixel; the show reads sides "
-     "above 0 at 24 or 32 bits)"},
+     "above 0 at 24 or 32 bits); fix: save it at 24 or 32 bits a pixel, or make it from your PNG "
+     "or JPEG with `show-assets import PICTURE data/snow.tga {dir}`"},
     {"data/zvq.tga",
      [](const std::string& p) {
          auto b = testsupport::makeTga(8, 8, 24, 2, pixels8x8(24));
@@ -418,7 +435,8 @@ const Fault faults[] = {
          testsupport::writeBytes(p, b);
      },
      "data/zvq.tga: Could not read image data (8 x 8, 24 bits a pixel: 100 bytes of pixels "
-     "where 192 are needed)"},
+     "where 192 are needed); fix: the file is cut short or damaged: save it again, or make it "
+     "from your PNG or JPEG with `show-assets import PICTURE data/zvq.tga {dir}`"},
     {"data/bang.tga",
      [](const std::string& p) {
          // One colour a row: eight run packets of five bytes; the file stops after three.
@@ -433,7 +451,8 @@ const Fault faults[] = {
          testsupport::writeBytes(p, b);
      },
      "data/bang.tga: Could not read RLE header (8 x 8, 32 bits a pixel: the run-length data "
-     "ends before the last pixel)"},
+     "ends before the last pixel); fix: the file is cut short or damaged: save it again, or make "
+     "it from your PNG or JPEG with `show-assets import PICTURE data/bang.tga {dir}`"},
     {"data/Image3.tga",
      [](const std::string& p) {
          auto b = testsupport::makeTga(8, 8, 24, 2, pixels8x8(24));
@@ -441,23 +460,45 @@ const Fault faults[] = {
          testsupport::writeBytes(p, b);
      },
      "data/Image3.tga: TGA file be type 2 or type 10: Invalid Image (image type 1 "
-     "(colour-mapped); the show reads true-colour type 2 or 10)"},
+     "(colour-mapped); the show reads true-colour type 2 or 10); fix: save it as RGB (GIMP: "
+     "Image > Mode > RGB; ImageMagick: -type TrueColor), or make it from your PNG or JPEG with "
+     "`show-assets import PICTURE data/Image3.tga {dir}`"},
     {"shotgun.tga",
      [](const std::string& p) {
          testsupport::writeBytes(p, {0, 0, 2});
      },
      "shotgun.tga: Could not read file header (only 3 bytes; a TGA file starts with an 18-byte "
-     "header)"},
+     "header); fix: the file is cut short or damaged: save it again, or make it from your PNG or "
+     "JPEG with `show-assets import PICTURE shotgun.tga {dir}`"},
+    // Not a TGA at all: told by the first bytes, not by the header fields they would make.
+    {"data/kestlog-3.tga",
+     [](const std::string& p) {
+         std::vector<uint8_t> bytes(64);
+         uint32_t seed = 7;
+         for (uint8_t& b : bytes) {
+             seed = seed * 1664525u + 1013904223u;
+             b = uint8_t(seed >> 24);
+         }
+         testsupport::writeBytes(p, bytes);
+     },
+     "data/kestlog-3.tga: TGA file be type 2 or type 10: Invalid Image (not a TGA file: no TGA "
+     "writer makes this header); fix: put a picture there with `show-assets import PICTURE "
+     "data/kestlog-3.tga {dir}`"},
+    {"data/Image1.tga",
+     [](const std::string& p) { std::ofstream(p) << "ID3\x03 an MP3 where a picture should be"; },
+     "data/Image1.tga: TGA file be type 2 or type 10: Invalid Image (not a TGA file: an MP3 "
+     "sound); fix: put a picture there with `show-assets import PICTURE data/Image1.tga {dir}`"},
     {"data/kest.wav", [](const std::string& p) { fs::remove(p); },
-     "data/kest.wav: missing (sound error 9)"},
+     "data/kest.wav: missing (sound error 9); fix: put a WAV or MP3 file there"},
     {"data/soap.wav",
      [](const std::string& p) {
          std::ofstream(p) << "not a sound at all, just words in a file named like one";
      },
-     "data/soap.wav: not a sound file the sound layer can decode (sound error 10)"},
+     "data/soap.wav: not a sound file the sound layer can decode (sound error 10); fix: save it "
+     "as WAV or MP3, e.g. `ffmpeg -i SOUND {dir}/data/soap.wav`"},
 };
 
-TEST_F(CheckFaults, EachBadFileIsNamedWithItsReason) {
+TEST_F(CheckFaults, EachBadFileIsNamedWithItsReasonAndWhatToDo) {
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.file);
         TempDir one;
@@ -467,8 +508,9 @@ TEST_F(CheckFaults, EachBadFileIsNamedWithItsReason) {
         EXPECT_EQ(r.status, 1);
         std::vector<std::string> lines = r.problems();
         ASSERT_EQ(lines.size(), 2u) << r.out;
-        EXPECT_EQ(lines[0], f.line);
-        EXPECT_EQ(lines[1], "1 of 38 files in " + one.path() + " are bad");
+        EXPECT_EQ(lines[0], inFolder(f.line, one.path()));
+        // The small pack's short music is the one note.
+        EXPECT_EQ(lines[1], "1 of 38 files in " + one.path() + " are bad, 1 note");
     }
 }
 
@@ -481,28 +523,415 @@ TEST_F(CheckFaults, SeveralBadFilesAreAllNamed) {
     std::vector<std::string> lines = r.problems();
     ASSERT_EQ(lines.size(), 4u) << r.out;
     std::set<std::string> named(lines.begin(), lines.begin() + 3);
-    EXPECT_EQ(named, (std::set<std::string>{faults[0].line, faults[1].line, faults[2].line}));
-    EXPECT_EQ(lines[3], "3 of 38 files in " + dir.path() + " are bad");
+    std::set<std::string> expected;
+    for (int k : {0, 1, 2}) {
+        expected.insert(inFolder(faults[k].line, dir.path()));
+    }
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(lines[3], "3 of 38 files in " + dir.path() + " are bad, 1 note");
 }
 
-TEST_F(CheckFaults, OddSizesAndShortMusicAreNotedButPass) {
+// A PNG under a TGA's name is the picture itself: the command check gives converts it, and the
+// folder then passes.
+TEST_F(CheckFaults, APngNamedLikeATgaIsConvertedByTheCommandGiven) {
+    testsupport::writeBytes(dir.file("data/kestlog-2.tga"),
+                            picturefiles::png(16, 8, picturefiles::redOverBlue(16, 8), 3));
+    Outcome r = showAssets("check " + dir.path());
+    EXPECT_EQ(r.status, 1);
+    const std::string line = r.problems().at(0);
+    const std::string command = "show-assets import " + dir.file("data/kestlog-2.tga") +
+                                " data/kestlog-2.tga " + dir.path();
+    EXPECT_EQ(line, "data/kestlog-2.tga: TGA file be type 2 or type 10: Invalid Image (not a TGA "
+                    "file: a PNG picture); fix: convert it with `" +
+                        command + "`");
+    ASSERT_EQ(showAssets(command.substr(std::string("show-assets ").size())).status, 0);
+    Outcome again = showAssets("check " + dir.path());
+    EXPECT_EQ(again.status, 0) << again.out;
+}
+
+TEST_F(CheckFaults, NotesDoNotFailTheCheckAndAreCountedApart) {
     testsupport::writeBytes(
         dir.file("data/Image9.tga"),
         testsupport::makeTga(6, 4, 24, 2, testsupport::solidPixels(6, 4, 24, {1, 2, 3})));
+    // Stored top row first where the show draws the file's first row at the bottom.
+    testsupport::writeBytes(
+        dir.file("data/kestlog-4.tga"),
+        testsupport::makeTga(8, 8, 24, 2, testsupport::solidPixels(8, 8, 24, {1, 2, 3}), 0x20));
+    // And the other way round.
+    testsupport::writeBytes(
+        dir.file("rulle.tga"),
+        testsupport::makeTga(8, 8, 24, 2, testsupport::solidPixels(8, 8, 24, {1, 2, 3}), 0x00));
     Outcome r = showAssets("check " + dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     std::vector<std::string> lines = r.lines();
-    ASSERT_EQ(lines.size(), 3u) << r.out;
-    EXPECT_EQ(lines[0], "data/Image9.tga: note: 6 x 4 is not a power of two on each side; "
-                        "OpenGL 1.1 drivers show it blank");
+    ASSERT_EQ(lines.size(), 5u) << r.out;
+    const std::string folder = dir.path();
+    EXPECT_EQ(lines[0], "data/kestlog-4.tga: note: its header says top row first, but the show "
+                        "puts this file's first row at the bottom: upside down, unless the header "
+                        "is wrong (`show-assets sheet` draws it as the show does); fix: turn it "
+                        "with `show-assets import " +
+                            folder + "/data/kestlog-4.tga data/kestlog-4.tga " + folder + "`");
+    EXPECT_EQ(lines[1], "data/Image9.tga: note: 6 x 4 is not a power of two on each side; "
+                        "OpenGL 1.1 drivers show it blank; fix: `show-assets import " +
+                            folder + "/data/Image9.tga data/Image9.tga " + folder +
+                            " --fit` makes it 1024 x 512");
+    EXPECT_EQ(lines[2].rfind("rulle.tga: note: its header says bottom row first, but the show "
+                             "puts this file's first row at the top: upside down",
+                             0),
+              0u)
+        << lines[2];
     // The small pack's music lasts 2 s.
-    EXPECT_EQ(lines[1], "data/fast.mp3: note: 2.0 s of music; the timeline runs 165 s");
+    EXPECT_EQ(lines[3], "data/fast.mp3: note: 2.0 s of music; the timeline runs 165 s; fix: the "
+                        "show goes on in silence after it; a track that long fills it");
+    EXPECT_EQ(lines[4], "All 38 files in " + folder +
+                            " are good, 4 notes: 34 pictures, 4 sounds, 2.0 s of music");
 }
 
 TEST_F(CheckFaults, AFolderThatIsNotThereIsOneLine) {
     Outcome r = showAssets("check " + dir.file("nowhere"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, dir.file("nowhere") + ": no such folder\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// slots: every file the show reads, from the manifest.
+
+// The table's rows (the lines between the heading and the first empty line), each split where
+// two or more spaces part the columns.
+std::vector<std::vector<std::string>> slotRows(const Outcome& r) {
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> lines = r.lines();
+    for (size_t i = 1; i < lines.size() && !lines[i].empty(); ++i) {
+        std::vector<std::string> cells;
+        const std::regex gap("  +");
+        for (std::sregex_token_iterator it(lines[i].begin(), lines[i].end(), gap, -1), end;
+             it != end; ++it) {
+            cells.push_back(*it);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The scenes that show or start a file, straight from the scene table.
+std::vector<int> scenesOf(const ShowFile& file) {
+    std::vector<int> scenes;
+    for (int scene = 0; scene < SceneCount; ++scene) {
+        bool uses = false;
+        if (file.role == FileRole::Cue) {
+            uses = Scenes[scene].cue == file.index;
+        } else if (file.role == FileRole::CataloguePicture ||
+                   file.role == FileRole::CompositePicture) {
+            const ScenePictureList pictures = scenePictures(scene);
+            for (int i = 0; i < pictures.count; ++i) {
+                uses = uses || std::string(pictures.files[i]) == file.path;
+            }
+        }
+        if (uses) {
+            scenes.push_back(scene);
+        }
+    }
+    return scenes;
+}
+
+// The scenes a row names, "4 (57363-58000), 11 (100305-106423): how", each run's clock range
+// checked against the timeline on the way.
+std::vector<int> scenesNamed(const std::string& cell) {
+    std::vector<int> scenes;
+    const std::regex run(R"((\d+)(?:-(\d+))? \((\d+)-(\d+)\))");
+    for (std::sregex_iterator it(cell.begin(), cell.end(), run), end; it != end; ++it) {
+        const int first = std::stoi((*it)[1]);
+        const int last = (*it)[2].matched ? std::stoi((*it)[2]) : first;
+        EXPECT_EQ(unsigned(std::stoul((*it)[3])), sceneStartMs(first)) << cell;
+        EXPECT_EQ(unsigned(std::stoul((*it)[4])), SceneEndTimes[last]) << cell;
+        for (int scene = first; scene <= last; ++scene) {
+            scenes.push_back(scene);
+        }
+    }
+    return scenes;
+}
+
+TEST(Slots, ListsEveryFileOnceWithTheScenesOfTheSceneTable) {
+    Outcome r = showAssets("slots");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto rows = slotRows(r);
+    ASSERT_EQ(rows.size(), size_t(ShowFileCount)) << r.out;
+    std::map<std::string, std::vector<std::string>> byFile;
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 5u) << row[0];
+        EXPECT_TRUE(byFile.emplace(row[1], row).second) << row[1] << " listed twice";
+    }
+    int neverShown = 0;
+    for (const ShowFile& file : ShowFiles) {
+        SCOPED_TRACE(file.path);
+        ASSERT_EQ(byFile.count(file.path), 1u);
+        const auto& row = byFile[file.path];
+        const std::string& scenes = row[4];
+        if (isPicture(file.role)) {
+            EXPECT_EQ(row[3], file.upright == UprightRows::TopFirst ? "top" : "bottom");
+            const art::PictureSpec* pack = nullptr;
+            for (const art::PictureSpec& p : art::packPictures()) {
+                pack = std::string(p.file) == file.path ? &p : pack;
+            }
+            ASSERT_NE(pack, nullptr);
+            EXPECT_EQ(row[2], std::to_string(pack->width) + " x " + std::to_string(pack->height) +
+                                  ", " + std::to_string(pack->format.bitsPerPixel) + "-bit");
+        }
+        switch (file.role) {
+        case FileRole::Music:
+            EXPECT_EQ(scenes, "the whole show, 0-" + std::to_string(ShowEndMs));
+            break;
+        case FileRole::FishPicture:
+            EXPECT_EQ(scenes, "fish tableau only");
+            break;
+        case FileRole::Cue: {
+            const int scene = scenesOf(file).at(0);
+            EXPECT_EQ(scenes, "starts with scene " + std::to_string(scene) + " at " +
+                                  std::to_string(sceneStartMs(scene)));
+            break;
+        }
+        default:
+            if (scenesOf(file).empty()) {
+                EXPECT_EQ(scenes, "loaded, never shown");
+                ++neverShown;
+            } else {
+                EXPECT_EQ(scenesNamed(scenes), scenesOf(file)) << scenes;
+                EXPECT_NE(scenes.find(": "), std::string::npos) << "how it is drawn";
+            }
+        }
+    }
+    // The slides, Image1 to Image9 without Image6.
+    EXPECT_EQ(neverShown, 8);
+    EXPECT_NE(r.out.find("show-assets import PICTURE FILE [DIR]"), std::string::npos);
+}
+
+TEST(Slots, InAFolderGivesEachFilesOwnSizeAndAWrongRowOrder) {
+    TempDir dir;
+    testsupport::writeTestPack(dir.path());
+    fs::remove(dir.file("data/logo2.tga"));
+    testsupport::writeBytes(
+        dir.file("data/zvq.tga"),
+        testsupport::makeTga(16, 4, 32, 2, testsupport::solidPixels(16, 4, 32, {1, 2, 3}), 0x20));
+    std::ofstream(dir.file("data/Image2.tga")) << "plain words, not a picture";
+    std::vector<uint8_t> greyWithId = testsupport::makeTga(4, 2, 24, 2, pixels8x8(24));
+    greyWithId[0] = 2, greyWithId[2] = 3, greyWithId[16] = 8;
+    testsupport::writeBytes(dir.file("data/Image3.tga"), greyWithId);
+    Outcome r = showAssets("slots " + dir.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::map<std::string, std::string> size;
+    for (const auto& row : slotRows(r)) {
+        size[row.at(1)] = row.at(2);
+    }
+    EXPECT_EQ(size["data/logo2.tga"], "missing");
+    EXPECT_EQ(size["data/zvq.tga"], "16 x 4, 32-bit, header: top row first");
+    EXPECT_EQ(size["data/Image2.tga"], "not a TGA");
+    EXPECT_EQ(size["data/Image3.tga"], "4 x 2, 8-bit, greyscale, image ID");
+    EXPECT_EQ(size["data/light.tga"], "8 x 8, 24-bit");
+    EXPECT_EQ(size["data/intro.wav"], "22050 Hz, mono");
+    EXPECT_EQ(size["data/fast.mp3"], "44100 Hz, stereo");
+
+    Outcome none = showAssets("slots " + dir.file("nowhere"));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, dir.file("nowhere") + ": no such folder\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// check on what ImageMagick and GIMP write by default or by a common setting.
+
+bool haveImageMagick() {
+    return std::system("command -v convert >/dev/null 2>&1") == 0;
+}
+
+// The line check prints about `file`, or an empty string.
+std::string lineAbout(const Outcome& r, const std::string& file) {
+    for (const std::string& line : r.lines()) {
+        if (line.rfind(file + ": ", 0) == 0) {
+            return line;
+        }
+    }
+    return "";
+}
+
+TEST_F(CheckFaults, ImageMagicksUsualOutputsNameTheFixAndTheFixWorks) {
+    if (!haveImageMagick()) {
+        GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/deps test installs it)";
+    }
+    const std::string source = dir.file("source.png");
+    testsupport::writeBytes(source,
+                            picturefiles::png(32, 16, picturefiles::redOverBlue(32, 16), 3));
+    const std::string orMake =
+        ", or make it from your PNG or JPEG with `show-assets import PICTURE ";
+    struct Case {
+        const char* file;
+        const char* options; // the usual output
+        const char* fixed;   // the same with the setting the line names
+        std::string line;
+    };
+    const Case cases[] = {
+        {"data/zvq.tga", "-set comment 'Made in the kitchen'",
+         "-set comment 'Made in the kitchen' +set comment",
+         "data/zvq.tga: TGA file be type 2 or type 10: Invalid Image (has an image ID of 19 "
+         "bytes); fix: ImageMagick writes the picture's comment there: add +set comment before "
+         "the output name" +
+             orMake + "data/zvq.tga " + dir.path() + "`"},
+        {"data/kestlog-6.tga", "-set comment 'x' -colors 4",
+         "-set comment 'x' -colors 4 +set comment -type TrueColor",
+         "data/kestlog-6.tga: TGA file be type 2 or type 10: Invalid Image (has an image ID of 1 "
+         "byte); fix: ImageMagick writes the picture's comment there: add +set comment before "
+         "the output name, and -type TrueColor: it is colour-mapped too" +
+             orMake + "data/kestlog-6.tga " + dir.path() + "`"},
+        {"data/newslogo.tga", "-colorspace Gray", "-colorspace Gray -type TrueColor",
+         "data/newslogo.tga: TGA file be type 2 or type 10: Invalid Image (image type 3 "
+         "(greyscale); the show reads true-colour type 2 or 10); fix: save it as RGB (GIMP: "
+         "Image > Mode > RGB; ImageMagick: -type TrueColor)" +
+             orMake + "data/newslogo.tga " + dir.path() + "`"},
+        {"data/kestlog-1.tga", "-colors 4", "-colors 4 -type TrueColor",
+         "data/kestlog-1.tga: TGA file be type 2 or type 10: Invalid Image (image type 1 "
+         "(colour-mapped); the show reads true-colour type 2 or 10); fix: save it as RGB (GIMP: "
+         "Image > Mode > RGB; ImageMagick: -type TrueColor)" +
+             orMake + "data/kestlog-1.tga " + dir.path() + "`"},
+        // Top row first where the show puts the first row at the bottom: a note, not an error.
+        {"data/logo2.tga", "-orient TopLeft", "-orient BottomLeft",
+         "data/logo2.tga: note: its header says top row first, but the show puts this file's "
+         "first row at the bottom: upside down, unless the header is wrong (`show-assets sheet` "
+         "draws it as the show does); fix: turn it with `show-assets import " +
+             dir.file("data/logo2.tga") + " data/logo2.tga " + dir.path() + "`"},
+    };
+    auto convert = [&](const char* options, const char* file) {
+        const std::string command =
+            "convert " + source + " " + options + " " + dir.file(file) + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    };
+    for (const Case& c : cases) {
+        convert(c.options, c.file);
+    }
+    Outcome r = showAssets("check " + dir.path());
+    EXPECT_EQ(r.status, 1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(lineAbout(r, c.file), c.line) << r.out;
+    }
+    for (const Case& c : cases) {
+        convert(c.fixed, c.file);
+    }
+    Outcome fixed = showAssets("check " + dir.path());
+    EXPECT_EQ(fixed.status, 0) << fixed.out;
+    for (const Case& c : cases) {
+        EXPECT_EQ(lineAbout(fixed, c.file), "") << fixed.out;
+    }
+}
+
+// A TGA as GIMP's exporter writes it: run-length (its default) with raw packets of 1-byte or
+// 3-byte pixels, the rows in the order the origin gives, and GIMP's footer.
+std::vector<uint8_t> gimpTga(std::vector<uint8_t> header, const std::vector<uint8_t>& colourMap,
+                             const std::vector<uint8_t>& pixels, int bytesPerPixel) {
+    std::vector<uint8_t> out = std::move(header);
+    out.insert(out.end(), colourMap.begin(), colourMap.end());
+    const size_t count = pixels.size() / size_t(bytesPerPixel);
+    for (size_t at = 0; at < count; at += 8) {
+        const size_t n = std::min<size_t>(8, count - at);
+        out.push_back(uint8_t(n - 1));
+        out.insert(out.end(), pixels.begin() + long(at * bytesPerPixel),
+                   pixels.begin() + long((at + n) * bytesPerPixel));
+    }
+    const char footer[] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
+    out.insert(out.end(), footer, footer + sizeof footer);
+    return out;
+}
+
+TEST_F(CheckFaults, GimpsUsualOutputsNameTheFix) {
+    const int w = 8, h = 8;
+    std::vector<uint8_t> rgb, index;
+    for (int i = 0; i < w * h; ++i) {
+        rgb.insert(rgb.end(), {uint8_t(i), 40, 200}); // blue, green, red
+        index.push_back(uint8_t(i % 3));
+    }
+    const std::vector<uint8_t> palette = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+    // "Origin: Top left": the height in the y origin, descriptor bit 5.
+    testsupport::writeBytes(
+        dir.file("data/kestlog-5.tga"),
+        gimpTga({0, 0, 10, 0, 0, 0, 0, 0, 0, 0, h, 0, w, 0, h, 0, 24, 0x20}, {}, rgb, 3));
+    // An indexed image: colour map of its own colours, 24-bit entries.
+    testsupport::writeBytes(
+        dir.file("data/kestlog-6.tga"),
+        gimpTga({0, 1, 9, 0, 0, 3, 0, 24, 0, 0, 0, 0, w, 0, h, 0, 8, 0}, palette, index, 1));
+    // A greyscale image.
+    testsupport::writeBytes(
+        dir.file("data/solnedgang.tga"),
+        gimpTga({0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, w, 0, h, 0, 8, 0}, {}, index, 1));
+    Outcome r = showAssets("check " + dir.path());
+    EXPECT_EQ(r.status, 1);
+    const std::string orMake =
+        ", or make it from your PNG or JPEG with `show-assets import PICTURE ";
+    EXPECT_EQ(lineAbout(r, "data/kestlog-5.tga"),
+              "data/kestlog-5.tga: TGA file be type 2 or type 10: Invalid Image (origin 0, 8; the "
+              "show reads origin 0, 0); fix: in GIMP's TGA export choose Origin: Bottom left" +
+                  orMake + "data/kestlog-5.tga " + dir.path() + "`");
+    EXPECT_EQ(lineAbout(r, "data/kestlog-6.tga"),
+              "data/kestlog-6.tga: TGA file be type 2 or type 10: Invalid Image (image type 9 "
+              "(colour-mapped); the show reads true-colour type 2 or 10); fix: save it as RGB "
+              "(GIMP: Image > Mode > RGB; ImageMagick: -type TrueColor)" +
+                  orMake + "data/kestlog-6.tga " + dir.path() + "`");
+    EXPECT_EQ(lineAbout(r, "data/solnedgang.tga"),
+              "data/solnedgang.tga: TGA file be type 2 or type 10: Invalid Image (image type 11 "
+              "(greyscale); the show reads true-colour type 2 or 10); fix: save it as RGB (GIMP: "
+              "Image > Mode > RGB; ImageMagick: -type TrueColor)" +
+                  orMake + "data/solnedgang.tga " + dir.path() + "`");
+    EXPECT_EQ(r.lines().back(), "3 of 38 files in " + dir.path() + " are bad, 1 note");
+}
+
+// ---------------------------------------------------------------------------------------------
+// sheet: each picture as the show draws it, whatever its header says.
+
+TEST_F(CheckFaults, SheetDrawsEachPictureAsTheShowDrawsIt) {
+    // Every picture red over blue as the show draws it: rows stored bottom first where the
+    // show puts the first row at the bottom, top first where it puts it at the top, headers
+    // saying so. One file, in a catalogue slot, is stored top row first with a header that
+    // says so: the show draws it upside down, and so must the sheet.
+    const int w = 16, h = 16;
+    auto rows = [&](bool topFirst) {
+        std::vector<uint8_t> rgb;
+        for (int row = 0; row < h; ++row) {
+            const bool red = topFirst ? row < h / 2 : row >= h / 2;
+            for (int x = 0; x < w; ++x) {
+                rgb.insert(rgb.end(), {uint8_t(red ? 255 : 0), 0, uint8_t(red ? 0 : 255)});
+            }
+        }
+        return rgb;
+    };
+    const std::string wrong = CataloguePictures[SlotKestlog4];
+    for (const ShowFile& file : ShowFiles) {
+        if (!isPicture(file.role)) {
+            continue;
+        }
+        const bool topFirst = file.upright == UprightRows::TopFirst || file.path == wrong;
+        testsupport::writeBytes(
+            dir.file(file.path),
+            testsupport::makeTga(w, h, 24, 2, rows(topFirst), topFirst ? 0x20 : 0x00));
+    }
+    TempDir out;
+    Outcome r = showAssets("sheet " + dir.path() + " " + out.file("sheet.png"));
+    ASSERT_EQ(r.status, 0) << r.out;
+    int width = 0, height = 0;
+    const std::vector<uint8_t> sheet = picturefiles::readPng(out.file("sheet.png"), width, height);
+    ASSERT_FALSE(sheet.empty());
+    // Columns where red lies right above blue within a tile, and where blue lies above red.
+    auto at = [&](int x, int y) {
+        return picturefiles::redOrBlue(&sheet[(size_t(y) * width + x) * 4]);
+    };
+    int upright = 0, upsideDown = 0;
+    for (int x = 0; x < width; ++x) {
+        bool redAbove = false, blueAbove = false;
+        for (int y = 0; y + 40 < height; ++y) {
+            redAbove = redAbove || (at(x, y) == 'R' && at(x, y + 40) == 'B');
+            blueAbove = blueAbove || (at(x, y) == 'B' && at(x, y + 40) == 'R');
+        }
+        upright += redAbove;
+        upsideDown += blueAbove;
+    }
+    // One tile upside down: a full-screen picture's tile is 200 x 16/9 pixels.
+    EXPECT_GT(upsideDown, 300);
+    EXPECT_LT(upsideDown, 400);
+    EXPECT_GT(upright, 1000);
 }
 
 } // namespace
