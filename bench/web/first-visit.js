@@ -10,8 +10,10 @@
 //   node bench/web/first-visit.js [--before DIR] [--after DIR] [--runs N]
 //
 // --after is the built page (build-web/ unless given), --before another build of it to set beside
-// (bench/web/run builds the page as it was before it streamed). Each figure is the median of N
-// runs (1 unless given), each in a fresh browser context. Needs tests/web's npm install.
+// (bench/web/run builds the page as it was before it streamed); the page is also measured as a
+// browser without WebCodecs gets it (over plain http from another machine). Each figure is the
+// median of N runs (1 unless given), each in a fresh browser context. Needs tests/web's npm
+// install.
 'use strict';
 
 const path = require('node:path');
@@ -19,7 +21,6 @@ const h = require('../../tests/web/harness.js');
 
 const Line = { downloadMbps: 10, uploadMbps: 10, latencyMs: 40 };
 const PromptTimeoutMs = 120_000;
-const Music = 'data/fast.mp3';
 
 function parseArguments(argv) {
   const options = { after: h.siteDir, before: null, runs: 1 };
@@ -35,7 +36,7 @@ function parseArguments(argv) {
 }
 
 // One visit: resolves to { promptMs, receivedAtPrompt, receivedInAll, longestStillMs, music }.
-async function visit(browser, site, compress) {
+async function visit(browser, site, compress, withoutWebCodecs) {
   const server = await h.serve(path.join(site, 'data'), site, { compress });
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
   try {
@@ -70,6 +71,8 @@ async function visit(browser, site, compress) {
     await page.exposeFunction('benchPrompt', () => {
       receivedAtPrompt = receivedNow();
     });
+    // As a page over plain http from another machine, where browsers give no WebCodecs.
+    if (withoutWebCodecs) await page.addInitScript(() => { delete window.AudioDecoder; });
     // Every change of the loading screen (its text, its bar) and the moment of the prompt, on
     // the page's own clock, which starts at navigation.
     await page.addInitScript(() => {
@@ -85,9 +88,10 @@ async function visit(browser, site, compress) {
             window.bench.promptMs = performance.now();
             window.bench.state = state;
             window.benchPrompt();
+            // The music is the stream that start-up started.
             const sound = window.Module && Module.showSound;
-            if (sound && typeof sound.sound === 'function') {
-              window.bench.music = sound.sound('data/fast.mp3');
+            if (sound && typeof sound.sound === 'function' && sound.started.length) {
+              window.bench.music = sound.sound(sound.started[0].file);
             } else if (sound) {
               window.bench.music = 'whole';
             }
@@ -142,23 +146,26 @@ async function main() {
   const browser = await h.launchBrowser();
   const rows = [];
   try {
+    const scenarios = [];
     for (const compress of [false, true]) {
-      for (const [name, site] of pages) {
-        const runs = [];
-        for (let run = 0; run < options.runs; run++) runs.push(await visit(browser, site, compress));
-        const music = runs[0].music;
-        rows.push([
-          compress ? 'compressing' : 'plain',
-          name,
-          seconds(median(runs.map((r) => r.promptMs))),
-          megabytes(median(runs.map((r) => r.receivedAtPrompt))),
-          megabytes(median(runs.map((r) => r.receivedInAll))),
-          seconds(median(runs.map((r) => r.longestStillMs))),
-          music && music.duration
-            ? `${music.decodedSeconds.toFixed(1)} of ${music.duration.toFixed(1)} s${music.whole ? ' (whole)' : ''}`
-            : '-',
-        ]);
-      }
+      for (const [name, site] of pages) scenarios.push({ compress, name, site });
+      if (!compress) scenarios.push({ compress, name: 'after, no WebCodecs', site: options.after, bare: true });
+    }
+    for (const { compress, name, site, bare } of scenarios) {
+      const runs = [];
+      for (let run = 0; run < options.runs; run++) runs.push(await visit(browser, site, compress, bare));
+      const music = runs[0].music;
+      rows.push([
+        compress ? 'compressing' : 'plain',
+        name,
+        seconds(median(runs.map((r) => r.promptMs))),
+        megabytes(median(runs.map((r) => r.receivedAtPrompt))),
+        megabytes(median(runs.map((r) => r.receivedInAll))),
+        seconds(median(runs.map((r) => r.longestStillMs))),
+        music && music.duration
+          ? `${music.decodedSeconds.toFixed(1)} of ${music.duration.toFixed(1)} s${music.whole ? ' (whole)' : ''}`
+          : '-',
+      ]);
     }
   } finally {
     await browser.close();

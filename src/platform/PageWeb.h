@@ -22,10 +22,13 @@ struct PageFetch {
     // file where it has not (or where the browser cannot unpack gzip).
     bool gzipCopy = false;
     // Hand the bytes, as they arrive, to the reader that a layer registered for the path
-    // (Module.showFileReaders[path]: chunk(bytes), end(), fail()) instead of the file system.
-    // Without a reader the file goes to the file system whole.
+    // (Module.showFileReaders[path]: chunk(bytes), end(), fail(), and wantsWhole() where it may
+    // need all of the file to begin) instead of the file system. Without a reader the file goes
+    // to the file system whole.
     bool streamed = false;
-    // The file counts in the progress bar (a streamed file with its first part only).
+    // The file is needed before the program can start: it counts in the progress bar. Of a
+    // streamed one only its first part is needed (unless its reader wants it whole): the rest is
+    // fetched once the other needed files are in, so that it takes none of the line from them.
     bool needed = false;
 };
 

@@ -262,12 +262,16 @@ mergeInto(LibraryManager.library, {
         }
         // A streamed file that is needed only in part: its first part, and the rest once the other
         // needed files are in, so that it takes none of the line from them meanwhile.
+        var firstPart = reader && how.needed && !ShowPage.wantsWhole(entry);
         var plain = await ShowPage.tryUrl(file, entry, sink, false,
-                                          reader && how.needed ? ShowPage.StreamFirstPartBytes : 0);
+                                          firstPart ? ShowPage.StreamFirstPartBytes : 0);
         if (plain.paused) {
-          entry.waiting = true;
-          await ShowPage.othersIn();
-          entry.waiting = false;
+          // A reader that turns out to need all of it before it can begin goes on at once.
+          if (!ShowPage.wantsWhole(entry)) {
+            entry.waiting = true;
+            await ShowPage.othersIn();
+            entry.waiting = false;
+          }
           plain = await ShowPage.tryUrl(file, entry, sink, false, 0);
         }
         if (plain.done) {
@@ -279,6 +283,12 @@ mergeInto(LibraryManager.library, {
         // The file system or a reader refused the bytes.
         return 'could not be kept (' + error + ')';
       }
+    },
+
+    // Whether a streamed file's reader needs the whole file before it can begin
+    // (reader.wantsWhole(), where it says).
+    wantsWhole: function(entry) {
+      return !!(entry.reader && entry.reader.wantsWhole && entry.reader.wantsWhole());
     },
 
     // Resolves once every needed file but those waiting for it is in (or failed).
@@ -304,6 +314,7 @@ mergeInto(LibraryManager.library, {
       var entry = ShowPage.files[file] = {
         state: 'fetching', problem: '', needed: how.needed, streamed: how.streamed,
         size: null, arrived: 0, waiting: false,
+        reader: how.streamed && Module.showFileReaders ? Module.showFileReaders[file] || null : null,
       };
       ShowPage.fetching++;
       ShowPage.load(file, entry, how).then(function(problem) {
@@ -334,7 +345,9 @@ mergeInto(LibraryManager.library, {
         var entry = ShowPage.files[file];
         if (!entry.needed) continue;
         var part = entry.size;
-        if (part !== null && entry.streamed) part = Math.min(part, ShowPage.StreamFirstPartBytes);
+        if (part !== null && entry.streamed && !ShowPage.wantsWhole(entry)) {
+          part = Math.min(part, ShowPage.StreamFirstPartBytes);
+        }
         if (part === null) {
           unknownFiles++;
           arrived += entry.arrived;

@@ -302,6 +302,12 @@ mergeInto(LibraryManager.library, {
         if (skipBytes < 0) {
           if (b.length < 10 && !last) return;
           skipBytes = 0;
+          // Another kind of sound file, whose sound data could look like frames here and there.
+          var magic = String.fromCharCode(b[0], b[1], b[2], b[3]);
+          if (magic === 'RIFF' || magic === 'OggS' || magic === 'fLaC' || magic === 'FORM') {
+            whole = true;
+            return;
+          }
           if (b[0] === 0x49 && b[1] === 0x44 && b[2] === 0x33) { // "ID3"
             skipBytes = 10 + ((b[6] << 21) | (b[7] << 14) | (b[8] << 7) | b[9]) + (b[5] & 0x10 ? 10 : 0);
           }
@@ -369,6 +375,9 @@ mergeInto(LibraryManager.library, {
       };
 
       return {
+        // Until it is decoded whole, a sound that is not MP3 frames (or has no decoder for them)
+        // is not ready: the page's fetch then treats all of it as needed.
+        wantsWhole: function() { return whole; },
         chunk: function(bytes) {
           if (ended) return;
           if (raw) raw.push(bytes);

@@ -149,10 +149,11 @@ async function launchBrowser() {
 }
 
 // A page with its console lines collected in `page.lines` (type and text), and every state its
-// body went through in window.stateHistory.
-async function openPage(browser, url, viewport = { width: 400, height: 300 }) {
+// body went through in window.stateHistory. `init` runs in the page before its own scripts.
+async function openPage(browser, url, viewport = { width: 400, height: 300 }, init = null) {
   const page = await browser.newPage({ viewport });
   page.setDefaultTimeout(WaitTimeoutMs);
+  if (init) await page.addInitScript(init);
   await page.addInitScript(() => {
     window.stateHistory = [];
     document.addEventListener('DOMContentLoaded', () => {

@@ -404,7 +404,34 @@ describe('fetching', () => {
       }
     });
   }
+});
 
+// Samples the page decoded for `file` against those the browser's decodeAudioData gives for the
+// whole file (or for the file at `reference`): { length, streamedLength, worst (largest
+// difference), streamed (its record) }.
+async function compareWithWholeDecode(page, file, reference = file) {
+  return page.evaluate(async ({ file, reference }) => {
+    const bytes = await (await fetch(reference)).arrayBuffer();
+    const whole = await new OfflineAudioContext(2, 1, 44100).decodeAudioData(bytes);
+    const result = { length: whole.length, streamed: Module.showSound.sound(file), worst: 0 };
+    for (let channel = 0; channel < whole.numberOfChannels; channel++) {
+      const got = Module.showSound.samples(file, channel);
+      const want = whole.getChannelData(channel);
+      result.streamedLength = got.length;
+      for (let i = 0; i < want.length; i++) result.worst = Math.max(result.worst, Math.abs(got[i] - want[i]));
+    }
+    return result;
+  }, { file, reference });
+}
+
+// The length in bytes of the MPEG 1 layer III frame whose header starts `bytes` at `at`.
+function frameLength(bytes, at) {
+  const kbps = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320][bytes[at + 2] >> 4];
+  const rate = [44100, 48000, 32000][(bytes[at + 2] >> 2) & 3];
+  return Math.floor((144000 * kbps) / rate) + ((bytes[at + 2] >> 1) & 1);
+}
+
+describe('the music, decoded as it arrives', () => {
   test('the music plays as it arrives: the prompt comes with a part of it decoded', async () => {
     const music = 'data/fast.mp3';
     const holdServer = await h.serve(undefined, undefined, { hold: { [music]: 200 * 1024 } });
@@ -425,18 +452,7 @@ describe('fetching', () => {
         holdServer.release(music);
         await page.waitForFunction((file) => Module.showSound.sound(file).complete, music);
         // What was decoded piece by piece is what the browser decodes from the whole file.
-        const comparison = await page.evaluate(async (file) => {
-          const bytes = await (await fetch(file)).arrayBuffer();
-          const whole = await new OfflineAudioContext(2, 1, 44100).decodeAudioData(bytes);
-          const result = { length: whole.length, streamed: Module.showSound.sound(file), worst: 0 };
-          for (let channel = 0; channel < 2; channel++) {
-            const got = Module.showSound.samples(file, channel);
-            const want = whole.getChannelData(channel);
-            result.streamedLength = got.length;
-            for (let i = 0; i < want.length; i++) result.worst = Math.max(result.worst, Math.abs(got[i] - want[i]));
-          }
-          return result;
-        }, music);
+        const comparison = await compareWithWholeDecode(page, music);
         assert.equal(comparison.streamedLength, comparison.length);
         assert.equal(comparison.worst, 0);
         assert.ok(comparison.streamed.segments > 40, `${comparison.streamed.segments} segments`);
@@ -447,6 +463,54 @@ describe('fetching', () => {
       await holdServer.close();
     }
   });
+
+  // Music files as people bring them (the name says MP3; the desktop reads any sound by its
+  // content): the stream finds its first frame, and cuts the encoder's
+  // delay only where a LAME tag gives it, as the browser does for the whole file. Bytes before
+  // the first frame are passed over: the music is the file's without them (the browser's own
+  // whole decode then takes the info frame for sound).
+  const music = fs.readFileSync(path.join(h.siteDir, 'data', 'fast.mp3'));
+  const id3 = Buffer.alloc(10 + 2000);
+  id3.write('ID3', 0);
+  id3[3] = 3;
+  id3[8] = 2000 >> 7;
+  id3[9] = 2000 & 0x7f;
+  const variants = [
+    { name: 'after an ID3v2 tag', bytes: Buffer.concat([id3, music]) },
+    { name: 'without its info frame (no gapless cut)', bytes: music.subarray(frameLength(music, 0)) },
+    { name: 'after bytes that are not a frame', bytes: Buffer.concat([Buffer.from('\xff\xfb junk '.repeat(40), 'latin1'), music]), same: true },
+    { name: 'cut off inside a frame', bytes: music.subarray(0, 400_000 + 57) },
+    // Not MP3 frames at all, or no MP3 decoder of WebCodecs (a page over plain http from another
+    // machine): the browser decodes it whole once it is in.
+    { name: 'that is a WAV file', bytes: fs.readFileSync(path.join(h.siteDir, 'data', 'intro.wav')), whole: true },
+    { name: 'in a browser without WebCodecs', bytes: music, whole: true, init: () => { delete window.AudioDecoder; } },
+  ];
+  for (const v of variants) {
+    const heard = v.same ? 'the file without them' : 'it whole';
+    test(`an MP3 ${v.name} plays the samples the browser decodes from ${heard}`, async () => {
+      const pack = h.packWithout('data/fast.mp3');
+      fs.writeFileSync(path.join(pack, 'fast.mp3'), v.bytes);
+      fs.writeFileSync(path.join(pack, 'reference.mp3'), v.same ? music : v.bytes);
+      const packServer = await h.serve(pack);
+      const page = await h.openPage(browser, `${packServer.url}?step=20&size=320x180`, undefined, v.init);
+      try {
+        assert.equal(await h.waitForState(page, 'ready', 'fatal'), 'ready');
+        await page.waitForFunction(() => Module.showSound.sound('data/fast.mp3').complete);
+        const comparison = await compareWithWholeDecode(page, 'data/fast.mp3', 'data/reference.mp3');
+        assert.equal(comparison.streamedLength, comparison.length);
+        assert.ok(comparison.worst < 1e-6, `worst difference ${comparison.worst}`);
+        if (v.whole) {
+          assert.equal(comparison.streamed.segments, 1);
+        } else {
+          assert.ok(comparison.streamed.segments > 1, 'decoded in segments, not whole');
+        }
+      } finally {
+        await page.close();
+        await packServer.close();
+        fs.rmSync(pack, { recursive: true, force: true });
+      }
+    });
+  }
 });
 
 describe('the picture keeps its shape, and the address is checked', () => {
