@@ -45,7 +45,9 @@ const compressible = new Set(['.html', '.js', '.wasm', '.tga', '.wav']);
 // Options make it another kind of server, or a bad day on the way:
 //   compress: true        gzip on the way (Content-Encoding, no length) for `compressible` types
 //   encodeCopies: true    x.gz files sent with Content-Encoding: gzip, as some servers do
-//   dropFirst: [path...]  the first request for each path loses its connection, unanswered
+//   ranges: true          a request for part of a file (Range: bytes=a-b) gets that part
+//   dropFirst: [path...]  the first request for each path loses its connection after the first
+//                         bytes of the file
 //   status: {path: n}     each request for path is answered with status n
 //   hold: {path: bytes}   the first request for path gets `bytes` of it, and the rest once
 //                         release(path) is called
@@ -61,10 +63,6 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
     const relative = path.normalize(urlPath).replace(/^(\.\.[/\\])+/, '');
     const name = relative.replace(/^\//, '');
     counts.set(name, (counts.get(name) || 0) + 1);
-    if ((options.dropFirst || []).includes(name) && counts.get(name) === 1) {
-      request.socket.destroy();
-      return;
-    }
     if (options.status && options.status[name]) {
       response.writeHead(options.status[name]);
       response.end();
@@ -73,7 +71,8 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
     const file = relative.startsWith('/data/')
       ? path.join(dataDir, relative.slice('/data/'.length))
       : path.join(site, relative === '/' ? 'index.html' : relative);
-    fs.readFile(file, (error, body) => {
+    fs.readFile(file, (error, data) => {
+      let body = data;
       if (error) {
         response.writeHead(404);
         response.end();
@@ -89,8 +88,22 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
         return;
       }
       if (options.encodeCopies && ext === '.gz') headers['Content-Encoding'] = 'gzip';
+      const range = options.ranges && /^bytes=(\d+)-(\d*)$/.exec(request.headers.range || '');
+      let status = 200;
+      if (range && Number(range[1]) < body.length) {
+        const from = Number(range[1]);
+        const to = range[2] ? Math.min(Number(range[2]), body.length - 1) : body.length - 1;
+        headers['Content-Range'] = `bytes ${from}-${to}/${body.length}`;
+        body = body.subarray(from, to + 1);
+        status = 206;
+      }
       headers['Content-Length'] = body.length;
-      response.writeHead(200, headers);
+      response.writeHead(status, headers);
+      if ((options.dropFirst || []).includes(name) && counts.get(name) === 1) {
+        // Part of the file, then the connection is gone.
+        response.write(body.subarray(0, Math.min(16384, body.length >> 1)), () => request.socket.destroy());
+        return;
+      }
       const holdAt = options.hold && counts.get(name) === 1 ? options.hold[name] : undefined;
       if (holdAt === undefined) {
         response.end(body);

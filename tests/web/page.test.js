@@ -343,7 +343,7 @@ describe('a file that cannot be had or read stops the page before the prompt', (
 });
 
 describe('fetching', () => {
-  test('a first request that loses its connection is tried again, and its file plays', async () => {
+  test('a first request that loses its connection on the way is tried again, and its file plays', async () => {
     const dropped = ['data/fast.mp3', 'data/zvq.tga.gz', 'data/intro.wav'];
     const dropServer = await h.serve(undefined, undefined, { dropFirst: dropped });
     try {
@@ -358,13 +358,40 @@ describe('fetching', () => {
         // request more.
         const tries = { 'data/fast.mp3': 3, 'data/zvq.tga.gz': 2, 'data/intro.wav': 2 };
         for (const file of dropped) assert.equal(dropServer.requests(file), tries[file], file);
-        // The picture behind the dropped request is the one scene 0 shows.
-        assert.ok(page.lines.some((l) => /zvq\.tga\.gz: the connection failed; trying again/.test(l.text)));
+        // Said on the console, whether or not the bytes before the break had come through.
+        for (const file of dropped) {
+          const warning = new RegExp(`^${file}: the connection (broke off|failed); trying again$`);
+          assert.ok(page.lines.some((l) => warning.test(l.text)), String(warning));
+        }
       } finally {
         await page.close();
       }
     } finally {
       await dropServer.close();
+    }
+  });
+
+  test('the first frame of a scene whose cue has not come waits for it, its clock read', async () => {
+    const cue = 'data/intro.wav';
+    const holdServer = await h.serve(undefined, undefined, { hold: { [cue]: 0 } });
+    try {
+      // With 250 ms a frame, scene 2's first frame is the one at 13000 ms.
+      const page = await startPage('step=250&size=320x180', { server: holdServer });
+      try {
+        await page.waitForFunction(() => document.title.startsWith('scene 1 \u00b7 00:12.750'));
+        await animationFrames(page, 20);
+        assert.deepEqual(await sceneAndClock(page), { scene: 1, clockMs: 12750 });
+        assert.equal((await startedStreams(page)).length, 1, 'only the music');
+
+        holdServer.release(cue);
+        await page.waitForFunction(() => Module.showSound.started.length >= 2);
+        assert.deepEqual((await startedStreams(page))[1], { file: cue, clockMs: 13000, channel: 1 });
+        assert.equal((await waitForScene(page, 2)).scene, 2);
+      } finally {
+        await page.close();
+      }
+    } finally {
+      await holdServer.close();
     }
   });
 
@@ -432,37 +459,44 @@ function frameLength(bytes, at) {
 }
 
 describe('the music, decoded as it arrives', () => {
-  test('the music plays as it arrives: the prompt comes with a part of it decoded', async () => {
-    const music = 'data/fast.mp3';
-    const holdServer = await h.serve(undefined, undefined, { hold: { [music]: 200 * 1024 } });
-    try {
-      const page = await h.openPage(browser, `${holdServer.url}?step=20&size=320x180`);
+  // A server that sends parts of files when asked, and one that sends them whole (the page skips
+  // what it has): the rest of the music after the prompt follows on from its first part.
+  for (const ranges of [false, true]) {
+    test(`the music plays as it arrives: the prompt comes with a part of it decoded${ranges ? ' (a server that sends parts)' : ''}`, async () => {
+      const music = 'data/fast.mp3';
+      const holdServer = await h.serve(undefined, undefined, { hold: { [music]: 200 * 1024 }, ranges });
       try {
-        assert.equal(await h.waitForState(page, 'ready', 'fatal'), 'ready');
-        const atPrompt = await page.evaluate((file) => Module.showSound.sound(file), music);
-        assert.equal(atPrompt.complete, false);
-        assert.ok(atPrompt.decodedSeconds >= 0.5 && atPrompt.decodedSeconds < 15, JSON.stringify(atPrompt));
-        // The length comes from the file's own header before its end has arrived.
-        assert.ok(Math.abs(atPrompt.duration - 168) < 0.5, `duration ${atPrompt.duration}`);
+        const page = await h.openPage(browser, `${holdServer.url}?step=20&size=320x180`);
+        try {
+          assert.equal(await h.waitForState(page, 'ready', 'fatal'), 'ready');
+          const atPrompt = await page.evaluate((file) => Module.showSound.sound(file), music);
+          assert.equal(atPrompt.complete, false);
+          assert.ok(atPrompt.decodedSeconds >= 0.5 && atPrompt.decodedSeconds < 15, JSON.stringify(atPrompt));
+          // The length comes from the file's own header before its end has arrived.
+          assert.ok(Math.abs(atPrompt.duration - 168) < 0.5, `duration ${atPrompt.duration}`);
 
-        await page.mouse.click(10, 10);
-        await h.waitForTitle(page, 'scene 0');
-        assert.deepEqual((await startedStreams(page))[0], { file: music, clockMs: 0, channel: 0 });
+          await page.mouse.click(10, 10);
+          await h.waitForTitle(page, 'scene 0');
+          assert.deepEqual((await startedStreams(page))[0], { file: music, clockMs: 0, channel: 0 });
 
-        holdServer.release(music);
-        await page.waitForFunction((file) => Module.showSound.sound(file).complete, music);
-        // What was decoded piece by piece is what the browser decodes from the whole file.
-        const comparison = await compareWithWholeDecode(page, music);
-        assert.equal(comparison.streamedLength, comparison.length);
-        assert.equal(comparison.worst, 0);
-        assert.ok(comparison.streamed.segments > 40, `${comparison.streamed.segments} segments`);
+          holdServer.release(music);
+          await page.waitForFunction((file) => Module.showSound.sound(file).complete, music);
+          // What was decoded piece by piece is what the browser decodes from the whole file.
+          const comparison = await compareWithWholeDecode(page, music);
+          assert.equal(comparison.streamedLength, comparison.length);
+          assert.equal(comparison.worst, 0);
+          assert.ok(comparison.streamed.segments > 40, `${comparison.streamed.segments} segments`);
+          // The first part, then the rest: the whole file a second time only where the server
+          // cannot send a part, and once more for the comparison.
+          assert.equal(holdServer.requests(music), 3);
+        } finally {
+          await page.close();
+        }
       } finally {
-        await page.close();
+        await holdServer.close();
       }
-    } finally {
-      await holdServer.close();
-    }
-  });
+    });
+  }
 
   // Music files as people bring them (the name says MP3; the desktop reads any sound by its
   // content): the stream finds its first frame, and cuts the encoder's
