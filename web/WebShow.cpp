@@ -5,8 +5,8 @@
 //              sound layer decodes as it arrives; each picture is checked as it comes in
 //   start-up   once the pictures are in and the music's first part is decoded: the show's own
 //              start-up (sound, music, display, pictures); the clock reads 0
-//   answering  the cues are asked for; the prompt waits, briefly, for the server's answer on each
-//              (and for the decoding of those already in)
+//   answering  the cues are asked for; the prompt waits for the server's answer on each (after
+//              its tries, where it fails), and for the decoding of those already in
 //   ready      "click or press a key"; the gesture starts the show clock and the sound
 //   playing    one showFrame per animation frame, until Esc or the end of the timeline
 //   ended      "play again"; the gesture puts the show back to its start and plays it again
@@ -47,17 +47,11 @@ enum class Stage { Loading, Answering, Ready, Playing, Ended, Still };
 
 // The frame rate whose plan ?at follows, as show-capture's default.
 constexpr int StillFramesPerSecond = 60;
-// How long the prompt waits for the server's answer on the cues after start-up, in page
-// milliseconds: long enough to name a missing one first, short enough not to hold the show back
-// for a slow one.
-constexpr double CueAnswerWaitMs = 3000;
-
 PageOptions options;
 Stage stage = Stage::Loading;
 int gesturesSeen = 0;
 bool displayMade = false;
 bool soundStarted = false;
-double cuesAskedAtMs = 0;
 
 // The show's files as the page fetches them: whole or streamed, and where they stand.
 struct PageFile {
@@ -178,7 +172,8 @@ bool startupFilesIn() {
 }
 
 // Whether the server has answered on every cue, and each cue that is in has been decoded (or has
-// failed to), so that the page can name a bad one before the prompt.
+// failed to): a cue that cannot be had is named before the prompt. One still arriving does not
+// hold the prompt back; should it not decode, the page stops as soon as it knows.
 bool cuesAnswered() {
     for (const PageFile& f : cueFiles) {
         const PageFileState state = pageFileState(f.file->path);
@@ -239,7 +234,6 @@ void startUp() {
     for (PageFile& f : cueFiles) {
         fetchPageFile(f.file->path, PageFetch{});
     }
-    cuesAskedAtMs = pageTimeMs();
     stage = Stage::Answering;
 }
 
@@ -309,7 +303,7 @@ void onAnimationFrame() {
         break;
     case Stage::Answering:
         checkFiles(cueFiles);
-        if (cuesAnswered() || pageTimeMs() - cuesAskedAtMs > CueAnswerWaitMs) {
+        if (cuesAnswered()) {
             offerStart();
         }
         break;

@@ -145,6 +145,11 @@ mergeInto(LibraryManager.library, {
       arm();
       try {
         var response = await fetch(url, { cache: 'no-cache', signal: controller.signal, headers: headers });
+        // Asked for the rest of a file of which nothing is left.
+        if (response.status === 416 && skip > 0 && !stopAt) {
+          clearTimeout(timer);
+          return { done: true };
+        }
         if (!response.ok) {
           clearTimeout(timer);
           return { retry: ShowPage.transient(response.status), problem: ShowPage.statusText(response.status),
@@ -202,7 +207,9 @@ mergeInto(LibraryManager.library, {
           sink.deliver(bytes);
           if (stopAt && sink.delivered() >= stopAt) break;
         }
-        if (stopAt && (ranged ? Number(range[2]) + 1 < Number(range[3]) : sink.delivered() >= stopAt)) {
+        var more = ranged ? Number(range[2]) + 1 < Number(range[3])
+                          : sink.delivered() >= stopAt && !(entry.size !== null && sink.delivered() >= entry.size);
+        if (stopAt && more) {
           clearTimeout(timer);
           controller.abort();
           return { paused: true };

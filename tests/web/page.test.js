@@ -244,7 +244,7 @@ describe('the sound layer over Web Audio (its test page)', () => {
   });
 });
 
-describe('a file that cannot be had or read stops the page before the prompt', () => {
+describe('a file that cannot be had or read stops the page, before the prompt where it can', () => {
   // Each pack misses or spoils one file (or its server fails on one); the desktop show (or, for a
   // cue, its capture past the cue's scene) on a pack without that file, or with it spoilt, gives
   // the show's line. The page gives that line, then one naming the file and why, before it ever
@@ -296,6 +296,9 @@ describe('a file that cannot be had or read stops the page before the prompt', (
       desktop: { at: 14000, stream: 'stdout' },
       expect: /^Error: Unknown file format$/,
       detail: /^data\/intro\.wav: arrived, but this browser cannot decode it as a sound$/,
+      // The prompt does not wait for a cue to arrive whole, only for the server's answer on it:
+      // the page stops as soon as it knows, which may be just after the prompt.
+      mayFollowPrompt: true,
     },
   ];
   for (const c of cases) {
@@ -315,7 +318,7 @@ describe('a file that cannot be had or read stops the page before the prompt', (
       let page;
       try {
         page = await h.openPage(browser, `${packServer.url}?size=320x180`);
-        assert.equal(await h.waitForState(page, 'fatal', 'ready'), 'fatal');
+        assert.equal(await h.waitForState(page, 'fatal', ...(c.mayFollowPrompt ? [] : ['ready'])), 'fatal');
         assert.equal(await page.evaluate(() => window.showPage.fatalLine), desktopLine);
         const detail = await page.evaluate(() => window.showPage.fatalDetail);
         assert.match(detail, c.detail);
@@ -323,7 +326,7 @@ describe('a file that cannot be had or read stops the page before the prompt', (
         // Both lines reach the console too, the show's first.
         const errors = page.lines.filter((l) => l.type === 'error' || l.type === 'log').map((l) => l.text);
         assert.ok(errors.indexOf(detail) > errors.indexOf(desktopLine), JSON.stringify(errors));
-        assert.ok(!(await page.evaluate(() => window.stateHistory)).includes('ready'));
+        if (!c.mayFollowPrompt) assert.ok(!(await page.evaluate(() => window.stateHistory)).includes('ready'));
         for (const [file, count] of Object.entries(c.tries || {})) {
           assert.equal(packServer.requests(file), count, file);
         }
