@@ -47,6 +47,7 @@ enum class Stage { Loading, Answering, Ready, Playing, Ended, Still };
 
 // The frame rate whose plan ?at follows, as show-capture's default.
 constexpr int StillFramesPerSecond = 60;
+
 PageOptions options;
 Stage stage = Stage::Loading;
 int gesturesSeen = 0;
@@ -114,7 +115,8 @@ void ensureDisplay() {
 [[noreturn]] void stopOnFile(const ShowFile& file, const std::string& detail) {
     setPageStopDetail(detail);
     if (isPicture(file)) {
-        // The reader's report, which the picture's upload needs a GL context to reach.
+        // The reader's report. The record it fills makes a texture name before the checks of the
+        // pixels, so it needs a GL context to reach them.
         ensureDisplay();
         delete loadTGA(file.path);
     } else {
