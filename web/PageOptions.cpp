@@ -46,6 +46,25 @@ bool parseCanvasSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+bool parseAspect(const std::string& text, int& width, int& height) {
+    if (text == "fill") {
+        width = 0;
+        height = 0;
+        return true;
+    }
+    constexpr uint64_t Largest = 16384;
+    const size_t colon = text.find(':');
+    uint64_t w = 0;
+    uint64_t h = 0;
+    if (colon == std::string::npos || !parseDigits(text, 0, colon, Largest, w) ||
+        !parseDigits(text, colon + 1, text.size(), Largest, h) || w == 0 || h == 0) {
+        return false;
+    }
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 std::string playingTitle(int32_t scene, uint32_t clockMs) {
     char text[64];
     std::snprintf(text, sizeof text, "scene %d \xC2\xB7 %02u:%02u.%03u", int(scene),

@@ -8,6 +8,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,9 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 bool fixedSize = false;
 int bufferWidth = 0; // drawing buffer, pixels
 int bufferHeight = 0;
+int shapeWidth = 0; // the picture's shape, 0:0 for the window's own
+int shapeHeight = 0;
+double placed[4] = {-1, -1, -1, -1}; // the canvas's box on the page, CSS pixels
 
 // Key messages waiting for pollDisplayKey, oldest first: the key code of each key-down (auto-repeat
 // included) and key-up, as the window saw them.
@@ -78,11 +82,42 @@ void setViewport() {
     glViewport(0, 0, bufferWidth, bufferHeight);
 }
 
-// The canvas's size on the page times the screen's pixel density, at least one pixel each way.
+// Sizes and places the canvas: the largest box of the shape that the window holds, centred (the
+// whole window without a shape). Gives its size in CSS pixels.
+void placeCanvas(double& cssWidth, double& cssHeight) {
+    const double windowWidth = EM_ASM_DOUBLE({ return window.innerWidth; });
+    const double windowHeight = EM_ASM_DOUBLE({ return window.innerHeight; });
+    cssWidth = windowWidth;
+    cssHeight = windowHeight;
+    if (shapeWidth > 0 && shapeHeight > 0) {
+        cssWidth = std::min(windowWidth, windowHeight * shapeWidth / shapeHeight);
+        cssHeight = cssWidth * shapeHeight / shapeWidth;
+    }
+    const double box[4] = {cssWidth, cssHeight, (windowWidth - cssWidth) / 2,
+                           (windowHeight - cssHeight) / 2};
+    if (std::equal(box, box + 4, placed)) {
+        return;
+    }
+    std::copy(box, box + 4, placed);
+    EM_ASM(
+        {
+            var canvas = document.getElementById('canvas');
+            if (!canvas)
+                return;
+            canvas.style.position = 'absolute';
+            canvas.style.width = $0 + 'px';
+            canvas.style.height = $1 + 'px';
+            canvas.style.left = $2 + 'px';
+            canvas.style.top = $3 + 'px';
+        },
+        box[0], box[1], box[2], box[3]);
+}
+
+// The canvas's box times the screen's pixel density, at least one pixel each way.
 void windowBufferSize(int& width, int& height) {
     double cssWidth = 0;
     double cssHeight = 0;
-    emscripten_get_element_css_size(CanvasTarget, &cssWidth, &cssHeight);
+    placeCanvas(cssWidth, cssHeight);
     const double ratio = emscripten_get_device_pixel_ratio();
     width = int(std::lround(cssWidth * ratio));
     height = int(std::lround(cssHeight * ratio));
@@ -90,6 +125,12 @@ void windowBufferSize(int& width, int& height) {
     height = height > 0 ? height : 1;
 }
 } // namespace
+
+void setWebDisplayShape(int aspectWidth, int aspectHeight) {
+    const bool given = aspectWidth > 0 && aspectHeight > 0;
+    shapeWidth = given ? aspectWidth : 0;
+    shapeHeight = given ? aspectHeight : 0;
+}
 
 void createWebDisplay(int width, int height, bool keepDrawing) {
     fixedSize = width > 0 && height > 0;

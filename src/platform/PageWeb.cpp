@@ -7,13 +7,17 @@
 
 extern "C" {
 char* showPageParameter(const char* name); // malloc'd, or null when absent
-void showPageFetch(const char* path);
+void showPageFetch(const char* path, int gzipCopy, int streamed, int needed);
+int showPageFileState(const char* path);
+char* showPageFileProblem(const char* path); // malloc'd
 int showPageFetching();
 void showPageSetScreen(int screen);
 int showPageGestures();
 double showPageGestureTime();
 void showPageTitle(const char* title);
 void showPageState(const char* state);
+void showPageStopDetail(const char* line);
+void showPageRefuse(const char* lines);
 }
 
 void runPageFrames(void (*frame)()) {
@@ -36,10 +40,36 @@ bool pageParameter(const char* name, std::string& value) {
     return true;
 }
 
+void fetchPageFile(const std::string& path, const PageFetch& how) {
+    showPageFetch(path.c_str(), how.gzipCopy, how.streamed, how.needed);
+}
+
 void fetchPageFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        showPageFetch(path.c_str());
+        fetchPageFile(path, PageFetch{});
     }
+}
+
+PageFileState pageFileState(const std::string& path) {
+    switch (showPageFileState(path.c_str())) {
+    case 1:
+        return PageFileState::Fetching;
+    case 2:
+        return PageFileState::Arriving;
+    case 3:
+        return PageFileState::Arrived;
+    case 4:
+        return PageFileState::Failed;
+    default:
+        return PageFileState::Unknown;
+    }
+}
+
+std::string pageFileProblem(const std::string& path) {
+    char* text = showPageFileProblem(path.c_str());
+    std::string problem = text;
+    std::free(text);
+    return problem;
 }
 
 int pageFilesFetching() {
@@ -68,4 +98,16 @@ void setPageTitle(const std::string& title) {
 
 void setPageState(const char* state) {
     showPageState(state);
+}
+
+void setPageStopDetail(const std::string& line) {
+    showPageStopDetail(line.c_str());
+}
+
+void refusePage(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    showPageRefuse(text.c_str());
 }

@@ -1,6 +1,7 @@
-// The sound layer over Web Audio. The browser decodes each file whole (decodeAudioData) and plays
-// it from an AudioBufferSourceNode into the context's output; SoundWeb.js holds the JavaScript
-// side. Opening never blocks: a stream is SoundOpening until its file is decoded. The channel
+// The sound layer over Web Audio. The browser decodes each file (whole, or a streamed MP3 as it
+// arrives) and plays it from AudioBufferSourceNodes into the context's output; SoundWeb.js holds
+// the JavaScript side. Opening never blocks: a stream is SoundOpening until its sound is decoded
+// far enough to start. The channel
 // bookkeeping, the error codes and the record of started streams are kept here, as the desktop
 // layers keep them. Everything runs on the page's one thread.
 #include "platform/SoundWeb.h"
@@ -21,7 +22,9 @@
 extern "C" {
 int showAudioStart(int mixRate);
 void showAudioPrepare(const char* fileName, int mixRate);
+void showAudioStream(const char* fileName, int mixRate);
 int showAudioPreparing();
+int showAudioFileState(const char* fileName);
 int showAudioOpen(int id, const char* fileName);
 int showAudioOpenState(int id);
 int showAudioPlay(int id, int channel, uint32_t clockMs);
@@ -72,8 +75,27 @@ void prepareWebSound(const char* fileName) {
     }
 }
 
+void streamWebSound(const char* fileName) {
+    if (fileName) {
+        showAudioStream(fileName, SoundMixRate);
+    }
+}
+
 int webSoundsPreparing() {
     return showAudioPreparing();
+}
+
+WebSoundState webSoundState(const char* fileName) {
+    switch (fileName ? showAudioFileState(fileName) : 0) {
+    case 1:
+        return WebSoundState::Decoding;
+    case 2:
+        return WebSoundState::Ready;
+    case 3:
+        return WebSoundState::Failed;
+    default:
+        return WebSoundState::Absent;
+    }
 }
 
 signed char FSOUND_Init(int rate, int maxSoftwareChannels, unsigned int flags) {

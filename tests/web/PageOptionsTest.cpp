@@ -1,5 +1,5 @@
 // What the page's address asks of the show: each parameter read, each bad value refused with a
-// line and its default kept, and the title while the show plays.
+// line, and the title while the show plays.
 #include "PageOptions.h"
 
 #include <gtest/gtest.h>
@@ -19,35 +19,59 @@ PageOptions optionsFrom(const std::map<std::string, std::string>& query) {
     });
 }
 
-TEST(PageOptions, NoParametersPlayInRealTimeFillingTheWindow) {
+TEST(PageOptions, NoParametersPlayInRealTimeAt16To9) {
     PageOptions o = optionsFrom({});
     EXPECT_EQ(o.stepMs, 0u);
     EXPECT_FALSE(o.still);
     EXPECT_EQ(o.width, 0);
     EXPECT_EQ(o.height, 0);
+    EXPECT_EQ(o.aspectWidth, 16);
+    EXPECT_EQ(o.aspectHeight, 9);
     EXPECT_TRUE(o.problems.empty());
 }
 
-TEST(PageOptions, ReadsStepStillAndSize) {
-    PageOptions o = optionsFrom({{"step", "250"}, {"at", "0"}, {"size", "320x180"}});
+TEST(PageOptions, ReadsStepStillSizeAndAspect) {
+    PageOptions o =
+        optionsFrom({{"step", "250"}, {"at", "0"}, {"size", "320x180"}, {"aspect", "4:3"}});
     EXPECT_EQ(o.stepMs, 250u);
     EXPECT_TRUE(o.still);
     EXPECT_EQ(o.atMs, 0u);
     EXPECT_EQ(o.width, 320);
     EXPECT_EQ(o.height, 180);
+    EXPECT_EQ(o.aspectWidth, 4);
+    EXPECT_EQ(o.aspectHeight, 3);
     EXPECT_TRUE(o.problems.empty());
+
+    PageOptions fill = optionsFrom({{"aspect", "fill"}});
+    EXPECT_EQ(fill.aspectWidth, 0);
+    EXPECT_EQ(fill.aspectHeight, 0);
+    EXPECT_TRUE(fill.problems.empty());
 }
 
-TEST(PageOptions, RefusesBadValuesAndKeepsTheDefaults) {
+TEST(PageOptions, StillFramesReachTheEndOfTheShowAndNoFurther) {
+    PageOptions last = optionsFrom({{"at", std::to_string(ShowEndMs)}});
+    EXPECT_TRUE(last.still);
+    EXPECT_EQ(last.atMs, ShowEndMs);
+    EXPECT_TRUE(last.problems.empty());
+
+    PageOptions past = optionsFrom({{"at", std::to_string(ShowEndMs + 1)}});
+    EXPECT_FALSE(past.still);
+    ASSERT_EQ(past.problems.size(), 1u);
+    EXPECT_EQ(past.problems[0], "at=165001: give a clock value in milliseconds, 0 to 165000 (the "
+                                "end of the show)");
+}
+
+TEST(PageOptions, RefusesBadValuesEachWithALine) {
     struct Case {
         const char* name;
         const char* value;
     };
     const Case cases[] = {
-        {"step", "0"},        {"step", "-5"},   {"step", "12ms"},    {"step", ""},
-        {"at", "4294967296"}, {"at", "1e3"},    {"at", " 100"},      {"size", "320"},
-        {"size", "0x180"},    {"size", "320x"}, {"size", "16385x1"}, {"size", "320x180x2"},
-        {"size", "-320x180"},
+        {"step", "0"},        {"step", "-5"},    {"step", "12ms"},    {"step", ""},
+        {"at", "4294967296"}, {"at", "1e3"},     {"at", " 100"},      {"size", "320"},
+        {"size", "0x180"},    {"size", "320x"},  {"size", "16385x1"}, {"size", "320x180x2"},
+        {"size", "-320x180"}, {"aspect", "4x3"}, {"aspect", "0:9"},   {"aspect", "16:"},
+        {"aspect", "Fill"},   {"aspect", ""},    {"at", "200000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -56,6 +80,8 @@ TEST(PageOptions, RefusesBadValuesAndKeepsTheDefaults) {
         EXPECT_FALSE(o.still);
         EXPECT_EQ(o.width, 0);
         EXPECT_EQ(o.height, 0);
+        EXPECT_EQ(o.aspectWidth, 16);
+        EXPECT_EQ(o.aspectHeight, 9);
         ASSERT_EQ(o.problems.size(), 1u);
         EXPECT_EQ(o.problems[0].rfind(std::string(c.name) + "=" + c.value + ": ", 0), 0u)
             << o.problems[0];

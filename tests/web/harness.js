@@ -12,6 +12,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const { execFileSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
 
@@ -36,25 +37,87 @@ const types = {
   '.png': 'image/png',
 };
 
+// Types a compressing server compresses on the way; it leaves alone what is compressed already.
+const compressible = new Set(['.html', '.js', '.wasm', '.tga', '.wav']);
+
 // Serves `site` (the built page unless given) at / and `dataDir` (the built page's data/ unless
-// given) at /data/. Resolves to { url, close }.
-function serve(dataDir = path.join(siteDir, 'data'), site = siteDir) {
+// given) at /data/, as a plain static server does: whole files with their length, no ranges.
+// Options make it another kind of server, or a bad day on the way:
+//   compress: true        gzip on the way (Content-Encoding, no length) for `compressible` types
+//   encodeCopies: true    x.gz files sent with Content-Encoding: gzip, as some servers do
+//   ranges: true          a request for part of a file (Range: bytes=a-b) gets that part
+//   dropFirst: [path...]  the first request for each path loses its connection after the first
+//                         bytes of the file
+//   status: {path: n}     each request for path is answered with status n
+//   hold: {path: bytes}   the first request for path gets `bytes` of it, and the rest once
+//                         release(path) is called
+// Resolves to { url, close, requests(path) (how many came), bytesSent(), release(path) }.
+function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {}) {
+  const counts = new Map();
+  const sockets = new Set();
+  const held = new Map();
+  let closedBytes = 0;
+  const zipped = new Map();
   const server = http.createServer((request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const relative = path.normalize(urlPath).replace(/^(\.\.[/\\])+/, '');
+    const name = relative.replace(/^\//, '');
+    counts.set(name, (counts.get(name) || 0) + 1);
+    if (options.status && options.status[name]) {
+      response.writeHead(options.status[name]);
+      response.end();
+      return;
+    }
     const file = relative.startsWith('/data/')
       ? path.join(dataDir, relative.slice('/data/'.length))
       : path.join(site, relative === '/' ? 'index.html' : relative);
-    fs.readFile(file, (error, body) => {
+    fs.readFile(file, (error, data) => {
+      let body = data;
       if (error) {
         response.writeHead(404);
         response.end();
         return;
       }
-      response.writeHead(200, {
-        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      });
-      response.end(body);
+      const ext = path.extname(file);
+      const headers = { 'Content-Type': types[ext] || 'application/octet-stream' };
+      if (options.compress && compressible.has(ext)) {
+        if (!zipped.has(file)) zipped.set(file, zlib.gzipSync(body, { level: 6 }));
+        headers['Content-Encoding'] = 'gzip';
+        response.writeHead(200, headers);
+        response.end(zipped.get(file));
+        return;
+      }
+      if (options.encodeCopies && ext === '.gz') headers['Content-Encoding'] = 'gzip';
+      const range = options.ranges && /^bytes=(\d+)-(\d*)$/.exec(request.headers.range || '');
+      let status = 200;
+      if (range && Number(range[1]) < body.length) {
+        const from = Number(range[1]);
+        const to = range[2] ? Math.min(Number(range[2]), body.length - 1) : body.length - 1;
+        headers['Content-Range'] = `bytes ${from}-${to}/${body.length}`;
+        body = body.subarray(from, to + 1);
+        status = 206;
+      }
+      headers['Content-Length'] = body.length;
+      response.writeHead(status, headers);
+      if ((options.dropFirst || []).includes(name) && counts.get(name) === 1) {
+        // Part of the file, then the connection is gone.
+        response.write(body.subarray(0, Math.min(16384, body.length >> 1)), () => request.socket.destroy());
+        return;
+      }
+      const holdAt = options.hold && counts.get(name) === 1 ? options.hold[name] : undefined;
+      if (holdAt === undefined) {
+        response.end(body);
+        return;
+      }
+      response.write(body.subarray(0, holdAt));
+      held.set(name, () => response.end(body.subarray(holdAt)));
+    });
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => {
+      closedBytes += socket.bytesWritten;
+      sockets.delete(socket);
     });
   });
   return new Promise((resolve) => {
@@ -62,7 +125,20 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir) {
       const { port } = server.address();
       resolve({
         url: `http://127.0.0.1:${port}/`,
-        close: () => new Promise((done) => server.close(done)),
+        requests: (name) => counts.get(name) || 0,
+        bytesSent: () => [...sockets].reduce((sum, s) => sum + s.bytesWritten, closedBytes),
+        release: (name) => {
+          const rest = held.get(name);
+          held.delete(name);
+          if (rest) rest();
+        },
+        close: () =>
+          new Promise((done) => {
+            for (const rest of held.values()) rest();
+            held.clear();
+            server.closeAllConnections();
+            server.close(done);
+          }),
       });
     });
   });
@@ -85,10 +161,23 @@ async function launchBrowser() {
   });
 }
 
-// A page with its console lines collected in `page.lines` (type and text).
-async function openPage(browser, url, viewport = { width: 400, height: 300 }) {
+// A page with its console lines collected in `page.lines` (type and text), and every state its
+// body went through in window.stateHistory. `init` runs in the page before its own scripts.
+async function openPage(browser, url, viewport = { width: 400, height: 300 }, init = null) {
   const page = await browser.newPage({ viewport });
   page.setDefaultTimeout(WaitTimeoutMs);
+  if (init) await page.addInitScript(init);
+  await page.addInitScript(() => {
+    window.stateHistory = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const record = () => {
+        const state = document.body.dataset.state;
+        if (window.stateHistory[window.stateHistory.length - 1] !== state) window.stateHistory.push(state);
+      };
+      record();
+      new MutationObserver(record).observe(document.body, { attributeFilter: ['data-state'] });
+    });
+  });
   page.lines = [];
   page.on('console', (message) => page.lines.push({ type: message.type(), text: message.text() }));
   page.on('pageerror', (error) => page.lines.push({ type: 'pageerror', text: String(error) }));
@@ -115,16 +204,29 @@ async function waitForTitle(page, prefix) {
   return parseTitle(await page.title());
 }
 
-// A copy of the built page's pack (hard links, so it costs nothing) without the files named.
+// A copy of the built page's pack (hard links, so it costs nothing) without the files named, nor
+// their gzip copies; `copies: false` leaves every gzip copy out, as a pack of one's own would.
 function packWithout(...missing) {
+  let copies = true;
+  if (missing.length && typeof missing[missing.length - 1] === 'object') copies = missing.pop().copies;
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'show-web-pack-'));
   const source = path.join(siteDir, 'data');
   for (const name of fs.readdirSync(source)) {
-    if (!missing.includes(`data/${name}`)) {
+    const original = `data/${name.replace(/\.gz$/, '')}`;
+    if (!missing.includes(original) && (copies || !name.endsWith('.gz'))) {
       fs.linkSync(path.join(source, name), path.join(dir, name));
     }
   }
   return dir;
+}
+
+// Writes `text` over `file` of `pack` (a file of its own, not the hard link) and drops its gzip
+// copy, so that the page reads what was written.
+function spoil(pack, file, text) {
+  const target = path.join(pack, path.basename(file));
+  fs.rmSync(target, { force: true });
+  fs.rmSync(`${target}.gz`, { force: true });
+  fs.writeFileSync(target, text);
 }
 
 // Runs a desktop program (`binary` with `args`) in a folder holding `dataDir` as data/, under the
@@ -170,6 +272,7 @@ module.exports = {
   waitForTitle,
   parseTitle,
   packWithout,
+  spoil,
   runCapture,
   runShow,
 };

@@ -1,5 +1,6 @@
 // The show's page in headless Chromium: its frames against the desktop capture, its keys, its
-// fatal reports against the desktop's, its sound layer's record, and its end.
+// fatal reports against the desktop's, how it fetches, its shapes, its sound layer's record, and
+// its end.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -243,66 +244,386 @@ describe('the sound layer over Web Audio (its test page)', () => {
   });
 });
 
-describe('fatal reports show the desktop line on the page and stop the show', () => {
-  // Each pack misses or breaks one file; the desktop show (or, for a cue, its capture up to the
-  // cue's scene) on the same pack gives the line.
+describe('a file that cannot be had or read stops the page, before the prompt where it can', () => {
+  // Each pack misses or spoils one file (or its server fails on one); the desktop show (or, for a
+  // cue, its capture past the cue's scene) on a pack without that file, or with it spoilt, gives
+  // the show's line. The page gives that line, then one naming the file and why, before it ever
+  // offers to start.
+  const notATga = 'not a picture or a sound\n';
   const cases = [
     {
       name: 'a missing picture',
-      missing: ['data/unicycles_background.tga'],
+      missing: 'data/unicycles_background.tga',
       desktop: { stream: 'stderr' },
       expect: /^Assertion failed: false && "could not open texture file", file src\/textures\/TGALoader\.cpp, line \d+$/,
+      detail: /^data\/unicycles_background\.tga: 404 not found$/,
     },
     {
       name: 'a picture that is not a TGA file',
-      broken: 'data/logo2.tga',
+      spoilt: 'data/logo2.tga',
       desktop: { stream: 'stderr' },
       expect: /^Assertion failed: false && "TGA file be type 2 or type 10: Invalid Image", file src\/textures\/TGALoader\.cpp, line \d+$/,
+      detail: /^data\/logo2\.tga: arrived, but the show cannot read it as a picture$/,
+    },
+    {
+      name: 'a picture the server fails on every try',
+      missing: 'data/zvq.tga',
+      server: { status: { 'data/zvq.tga.gz': 500 } },
+      tries: { 'data/zvq.tga.gz': 3, 'data/zvq.tga': 0 },
+      desktop: { stream: 'stderr' },
+      expect: /^Assertion failed: false && "could not open texture file", file src\/textures\/TGALoader\.cpp, line \d+$/,
+      detail: /^data\/zvq\.tga: 500 server error, 3 tries$/,
     },
     {
       name: 'missing music',
-      missing: ['data/fast.mp3'],
+      missing: 'data/fast.mp3',
       desktop: { stream: 'stdout' },
       expect: /^Error: File not found$/,
+      detail: /^data\/fast\.mp3: 404 not found$/,
     },
     {
-      name: 'a cue that does not decode, at its scene',
-      broken: 'data/intro.wav',
+      // show-capture refuses a pack without a cue before it starts, and the show meets the cue
+      // only 58 s in: the desktop line for a missing sound is the one the show gives at start-up.
+      name: 'a missing cue, named before its scene',
+      missing: 'data/kest.wav',
+      desktop: { missing: 'data/fast.mp3', stream: 'stdout' },
+      expect: /^Error: File not found$/,
+      detail: /^data\/kest\.wav: 404 not found$/,
+    },
+    {
+      name: 'a cue that does not decode, named before its scene',
+      spoilt: 'data/intro.wav',
       desktop: { at: 14000, stream: 'stdout' },
       expect: /^Error: Unknown file format$/,
-      play: true,
+      detail: /^data\/intro\.wav: arrived, but this browser cannot decode it as a sound$/,
+      // The prompt does not wait for a cue to arrive whole, only for the server's answer on it:
+      // the page stops as soon as it knows, which may be just after the prompt.
+      mayFollowPrompt: true,
     },
   ];
   for (const c of cases) {
     test(c.name, async () => {
-      const pack = h.packWithout(...(c.missing || []), ...(c.broken ? [c.broken] : []));
-      if (c.broken) fs.writeFileSync(path.join(pack, path.basename(c.broken)), 'not a picture or a sound\n');
+      const pagePack = h.packWithout(c.server ? undefined : c.missing || c.spoilt);
+      if (c.spoilt) h.spoil(pagePack, c.spoilt, notATga);
+      const desktopPack = h.packWithout(c.desktop.missing || c.missing || c.spoilt);
+      if (c.spoilt) h.spoil(desktopPack, c.spoilt, notATga);
       const desktop =
         c.desktop.at === undefined
-          ? h.runShow(pack)
-          : h.runCapture(['--at', String(c.desktop.at), '--size', '64x36', '--out', 'x.png'], pack);
+          ? h.runShow(desktopPack)
+          : h.runCapture(['--at', String(c.desktop.at), '--size', '64x36', '--out', 'x.png'], desktopPack);
       const desktopLine = desktop[c.desktop.stream].trim().split('\n').pop();
       assert.match(desktopLine, c.expect);
 
-      const packServer = await h.serve(pack);
+      const packServer = await h.serve(pagePack, h.siteDir, c.server);
       let page;
       try {
-        if (c.play) {
-          page = await startPage('step=500&size=320x180', { server: packServer });
-        } else {
-          page = await h.openPage(browser, `${packServer.url}?size=320x180`);
-        }
-        assert.equal(await h.waitForState(page, 'fatal'), 'fatal');
+        page = await h.openPage(browser, `${packServer.url}?size=320x180`);
+        assert.equal(await h.waitForState(page, 'fatal', ...(c.mayFollowPrompt ? [] : ['ready'])), 'fatal');
         assert.equal(await page.evaluate(() => window.showPage.fatalLine), desktopLine);
-        assert.equal(await page.locator('#fatal').innerText(), desktopLine);
-        // Stopped: the title no longer moves.
+        const detail = await page.evaluate(() => window.showPage.fatalDetail);
+        assert.match(detail, c.detail);
+        assert.equal(await page.locator('#fatal').innerText(), `${desktopLine}\n${detail}`);
+        // Both lines reach the console too, the show's first.
+        const errors = page.lines.filter((l) => l.type === 'error' || l.type === 'log').map((l) => l.text);
+        assert.ok(errors.indexOf(detail) > errors.indexOf(desktopLine), JSON.stringify(errors));
+        if (!c.mayFollowPrompt) assert.ok(!(await page.evaluate(() => window.stateHistory)).includes('ready'));
+        for (const [file, count] of Object.entries(c.tries || {})) {
+          assert.equal(packServer.requests(file), count, file);
+        }
+        // Stopped: nothing moves any more.
         const title = await page.title();
         await animationFrames(page, 10);
         assert.equal(await page.title(), title);
+        assert.equal(await page.evaluate(() => document.body.dataset.state), 'fatal');
+      } finally {
+        if (page) await page.close();
+        await packServer.close();
+        fs.rmSync(desktopPack, { recursive: true, force: true });
+        fs.rmSync(pagePack, { recursive: true, force: true });
+      }
+    });
+  }
+});
+
+describe('fetching', () => {
+  test('a first request that loses its connection on the way is tried again, and its file plays', async () => {
+    const dropped = ['data/fast.mp3', 'data/zvq.tga.gz', 'data/intro.wav'];
+    const dropServer = await h.serve(undefined, undefined, { dropFirst: dropped });
+    try {
+      const page = await startPage('step=250&size=320x180', { server: dropServer });
+      try {
+        await page.waitForFunction(() => Module.showSound.started.length >= 2);
+        assert.deepEqual(await startedStreams(page), [
+          { file: 'data/fast.mp3', clockMs: 0, channel: 0 },
+          { file: 'data/intro.wav', clockMs: 13000, channel: 1 },
+        ]);
+        // The music's first part comes by itself, and the rest once the pictures are in: one
+        // request more.
+        const tries = { 'data/fast.mp3': 3, 'data/zvq.tga.gz': 2, 'data/intro.wav': 2 };
+        for (const file of dropped) assert.equal(dropServer.requests(file), tries[file], file);
+        // Said on the console, whether or not the bytes before the break had come through.
+        for (const file of dropped) {
+          const warning = new RegExp(`^${file}: the connection (broke off|failed); trying again$`);
+          assert.ok(page.lines.some((l) => warning.test(l.text)), String(warning));
+        }
+      } finally {
+        await page.close();
+      }
+    } finally {
+      await dropServer.close();
+    }
+  });
+
+  test('the first frame of a scene whose cue has not come waits for it, its clock read', async () => {
+    const cue = 'data/intro.wav';
+    const holdServer = await h.serve(undefined, undefined, { hold: { [cue]: 0 } });
+    try {
+      // With 250 ms a frame, scene 2's first frame is the one at 13000 ms.
+      const page = await startPage('step=250&size=320x180', { server: holdServer });
+      try {
+        await page.waitForFunction(() => document.title.startsWith('scene 1 \u00b7 00:12.750'));
+        await animationFrames(page, 20);
+        assert.deepEqual(await sceneAndClock(page), { scene: 1, clockMs: 12750 });
+        assert.equal((await startedStreams(page)).length, 1, 'only the music');
+
+        holdServer.release(cue);
+        await page.waitForFunction(() => Module.showSound.started.length >= 2);
+        assert.deepEqual((await startedStreams(page))[1], { file: cue, clockMs: 13000, channel: 1 });
+        assert.equal((await waitForScene(page, 2)).scene, 2);
+      } finally {
+        await page.close();
+      }
+    } finally {
+      await holdServer.close();
+    }
+  });
+
+  // The picture scene 0 shows at 1000 ms is data/zvq.tga: whichever way it comes, the frame is the
+  // desktop's.
+  const copies = [
+    { name: 'a pack without gzip copies takes the plain files', pack: { copies: false }, requests: { 'data/zvq.tga.gz': 1, 'data/zvq.tga': 1 } },
+    { name: 'a gzip copy is taken in place of the picture', requests: { 'data/zvq.tga.gz': 1, 'data/zvq.tga': 0 } },
+    { name: 'a copy the server sends with Content-Encoding is taken as the browser unpacks it', server: { encodeCopies: true }, requests: { 'data/zvq.tga': 0 } },
+    { name: 'a copy that is not gzip gives way to the plain file', spoilCopy: true, requests: { 'data/zvq.tga.gz': 1, 'data/zvq.tga': 1 } },
+    { name: 'a server that compresses on the way', pack: { copies: false }, server: { compress: true }, requests: { 'data/zvq.tga': 1 } },
+  ];
+  for (const c of copies) {
+    test(c.name, async () => {
+      const pack = c.pack ? h.packWithout(c.pack) : h.packWithout();
+      if (c.spoilCopy) {
+        fs.rmSync(path.join(pack, 'zvq.tga.gz'));
+        fs.writeFileSync(path.join(pack, 'zvq.tga.gz'), '<html>not here</html>\n');
+      }
+      const packServer = await h.serve(pack, h.siteDir, c.server || {});
+      const capture = h.runCapture(['--at', '1000', '--size', '320x180', '--out', 'still.png'], pack);
+      let page;
+      try {
+        assert.equal(capture.status, 0, capture.stderr);
+        page = await h.openPage(browser, `${packServer.url}?at=1000&size=320x180`);
+        assert.equal(await h.waitForState(page, 'still', 'fatal'), 'still');
+        const result = await compareCanvasWithPng(page, path.join(capture.dir, 'still.png'), 8);
+        assert.equal(result.sizeMismatch, undefined);
+        assert.ok(result.over <= 0.005 * result.width * result.height, `${result.over} pixels differ`);
+        for (const [file, count] of Object.entries(c.requests)) {
+          assert.equal(packServer.requests(file), count, file);
+        }
       } finally {
         if (page) await page.close();
         await packServer.close();
         fs.rmSync(pack, { recursive: true, force: true });
+      }
+    });
+  }
+});
+
+// Samples the page decoded for `file` against those the browser's decodeAudioData gives for the
+// whole file (or for the file at `reference`): { length, streamedLength, worst (largest
+// difference), streamed (its record) }.
+async function compareWithWholeDecode(page, file, reference = file) {
+  return page.evaluate(async ({ file, reference }) => {
+    const bytes = await (await fetch(reference)).arrayBuffer();
+    const whole = await new OfflineAudioContext(2, 1, 44100).decodeAudioData(bytes);
+    const result = { length: whole.length, streamed: Module.showSound.sound(file), worst: 0 };
+    for (let channel = 0; channel < whole.numberOfChannels; channel++) {
+      const got = Module.showSound.samples(file, channel);
+      const want = whole.getChannelData(channel);
+      result.streamedLength = got.length;
+      for (let i = 0; i < want.length; i++) result.worst = Math.max(result.worst, Math.abs(got[i] - want[i]));
+    }
+    return result;
+  }, { file, reference });
+}
+
+// The length in bytes of the MPEG 1 layer III frame whose header starts `bytes` at `at`.
+function frameLength(bytes, at) {
+  const kbps = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320][bytes[at + 2] >> 4];
+  const rate = [44100, 48000, 32000][(bytes[at + 2] >> 2) & 3];
+  return Math.floor((144000 * kbps) / rate) + ((bytes[at + 2] >> 1) & 1);
+}
+
+describe('the music, decoded as it arrives', () => {
+  // A server that sends parts of files when asked, and one that sends them whole (the page skips
+  // what it has): the rest of the music after the prompt follows on from its first part.
+  for (const ranges of [false, true]) {
+    test(`the music plays as it arrives: the prompt comes with a part of it decoded${ranges ? ' (a server that sends parts)' : ''}`, async () => {
+      const music = 'data/fast.mp3';
+      const holdServer = await h.serve(undefined, undefined, { hold: { [music]: 200 * 1024 }, ranges });
+      try {
+        const page = await h.openPage(browser, `${holdServer.url}?step=20&size=320x180`);
+        try {
+          assert.equal(await h.waitForState(page, 'ready', 'fatal'), 'ready');
+          const atPrompt = await page.evaluate((file) => Module.showSound.sound(file), music);
+          assert.equal(atPrompt.complete, false);
+          assert.ok(atPrompt.decodedSeconds >= 0.5 && atPrompt.decodedSeconds < 15, JSON.stringify(atPrompt));
+          // The length comes from the file's own header before its end has arrived.
+          assert.ok(Math.abs(atPrompt.duration - 168) < 0.5, `duration ${atPrompt.duration}`);
+
+          await page.mouse.click(10, 10);
+          await h.waitForTitle(page, 'scene 0');
+          assert.deepEqual((await startedStreams(page))[0], { file: music, clockMs: 0, channel: 0 });
+
+          holdServer.release(music);
+          await page.waitForFunction((file) => Module.showSound.sound(file).complete, music);
+          // What was decoded piece by piece is what the browser decodes from the whole file.
+          const comparison = await compareWithWholeDecode(page, music);
+          assert.equal(comparison.streamedLength, comparison.length);
+          assert.equal(comparison.worst, 0);
+          assert.ok(comparison.streamed.segments > 40, `${comparison.streamed.segments} segments`);
+          // The first part, then the rest: the whole file a second time only where the server
+          // cannot send a part, and once more for the comparison.
+          assert.equal(holdServer.requests(music), 3);
+        } finally {
+          await page.close();
+        }
+      } finally {
+        await holdServer.close();
+      }
+    });
+  }
+
+  // Music files as people bring them (the name says MP3; the desktop reads any sound by its
+  // content): the stream finds its first frame, and cuts the encoder's
+  // delay only where a LAME tag gives it, as the browser does for the whole file. Bytes before
+  // the first frame are passed over: the music is the file's without them (the browser's own
+  // whole decode then takes the info frame for sound).
+  const music = fs.readFileSync(path.join(h.siteDir, 'data', 'fast.mp3'));
+  const id3 = Buffer.alloc(10 + 2000);
+  id3.write('ID3', 0);
+  id3[3] = 3;
+  id3[8] = 2000 >> 7;
+  id3[9] = 2000 & 0x7f;
+  const variants = [
+    { name: 'after an ID3v2 tag', bytes: Buffer.concat([id3, music]) },
+    { name: 'without its info frame (no gapless cut)', bytes: music.subarray(frameLength(music, 0)) },
+    { name: 'after bytes that are not a frame', bytes: Buffer.concat([Buffer.from('\xff\xfb junk '.repeat(40), 'latin1'), music]), same: true },
+    { name: 'cut off inside a frame', bytes: music.subarray(0, 400_000 + 57) },
+    // Not MP3 frames at all, or no MP3 decoder of WebCodecs (a page over plain http from another
+    // machine): the browser decodes it whole once it is in.
+    { name: 'that is a WAV file', bytes: fs.readFileSync(path.join(h.siteDir, 'data', 'intro.wav')), whole: true },
+    { name: 'in a browser without WebCodecs', bytes: music, whole: true, init: () => { delete window.AudioDecoder; } },
+  ];
+  for (const v of variants) {
+    const heard = v.same ? 'the file without them' : 'it whole';
+    test(`an MP3 ${v.name} plays the samples the browser decodes from ${heard}`, async () => {
+      const pack = h.packWithout('data/fast.mp3');
+      fs.writeFileSync(path.join(pack, 'fast.mp3'), v.bytes);
+      fs.writeFileSync(path.join(pack, 'reference.mp3'), v.same ? music : v.bytes);
+      const packServer = await h.serve(pack);
+      const page = await h.openPage(browser, `${packServer.url}?step=20&size=320x180`, undefined, v.init);
+      try {
+        assert.equal(await h.waitForState(page, 'ready', 'fatal'), 'ready');
+        await page.waitForFunction(() => Module.showSound.sound('data/fast.mp3').complete);
+        const comparison = await compareWithWholeDecode(page, 'data/fast.mp3', 'data/reference.mp3');
+        assert.equal(comparison.streamedLength, comparison.length);
+        assert.ok(comparison.worst < 1e-6, `worst difference ${comparison.worst}`);
+        if (v.whole) {
+          assert.equal(comparison.streamed.segments, 1);
+        } else {
+          assert.ok(comparison.streamed.segments > 1, 'decoded in segments, not whole');
+        }
+      } finally {
+        await page.close();
+        await packServer.close();
+        fs.rmSync(pack, { recursive: true, force: true });
+      }
+    });
+  }
+});
+
+describe('the picture keeps its shape, and the address is checked', () => {
+  const cases = [
+    { name: 'a portrait phone keeps 16:9', viewport: { width: 360, height: 740 }, query: '', box: [360, 202.5] },
+    { name: 'a 4:3 window keeps 16:9', viewport: { width: 800, height: 600 }, query: '', box: [800, 450] },
+    { name: 'aspect=4:3 fills a 4:3 window', viewport: { width: 800, height: 600 }, query: '&aspect=4:3', box: [800, 600] },
+    { name: 'aspect=fill stretches over a portrait phone', viewport: { width: 360, height: 740 }, query: '&aspect=fill', box: [360, 740] },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const page = await h.openPage(browser, `${server.url}?at=1000${c.query}`, c.viewport);
+      try {
+        assert.equal(await h.waitForState(page, 'still', 'fatal'), 'still');
+        const shape = await page.evaluate(() => {
+          const canvas = document.getElementById('canvas');
+          const box = canvas.getBoundingClientRect();
+          return { x: box.x, y: box.y, width: box.width, height: box.height,
+                   bufferWidth: canvas.width, bufferHeight: canvas.height, ratio: devicePixelRatio };
+        });
+        const [width, height] = c.box;
+        assert.ok(Math.abs(shape.width - width) < 0.5 && Math.abs(shape.height - height) < 0.5, JSON.stringify(shape));
+        // In the middle, with equal bars on either side.
+        assert.ok(Math.abs(shape.x - (c.viewport.width - width) / 2) < 0.5, JSON.stringify(shape));
+        assert.ok(Math.abs(shape.y - (c.viewport.height - height) / 2) < 0.5, JSON.stringify(shape));
+        // The drawing buffer has the same shape, at the screen's pixel density.
+        assert.equal(shape.bufferWidth, Math.round(width * shape.ratio));
+        assert.equal(shape.bufferHeight, Math.round(height * shape.ratio));
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  const refused = [
+    { query: 'at=165001', line: 'at=165001: give a clock value in milliseconds, 0 to 165000 (the end of the show)' },
+    { query: 'at=1000&aspect=wide', line: 'aspect=wide: not W:H (16:9, 4:3) or fill' },
+    { query: 'step=0', line: 'step=0: not a whole number of milliseconds above 0' },
+  ];
+  for (const { query, line } of refused) {
+    test(`?${query} is refused on the page`, async () => {
+      const page = await h.openPage(browser, `${server.url}?${query}`);
+      try {
+        assert.equal(await h.waitForState(page, 'refused', 'still', 'ready'), 'refused');
+        assert.equal(await page.locator('#fatal').innerText(), line);
+        assert.ok(page.lines.some((l) => l.type === 'error' && l.text === line));
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  test('the last frame of the show is a still like any other', async () => {
+    const page = await h.openPage(browser, `${server.url}?at=165000&size=320x180`);
+    try {
+      assert.equal(await h.waitForState(page, 'still', 'refused'), 'still');
+      assert.deepEqual(await sceneAndClock(page), { scene: 19, clockMs: 165000 });
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('keys after the full-screen button', () => {
+  for (const key of ['Enter', 'Space', 'KeyA']) {
+    test(`${key} starts the show`, async () => {
+      const page = await h.openPage(browser, `${server.url}?step=20&size=320x180`);
+      try {
+        assert.equal(await h.waitForState(page, 'ready'), 'ready');
+        await page.locator('#fullscreen').click();
+        assert.notEqual(await page.evaluate(() => document.activeElement.id), 'fullscreen');
+        await page.keyboard.press(key);
+        assert.equal(await h.waitForState(page, 'playing'), 'playing');
+        await h.waitForTitle(page, 'scene 0');
+      } finally {
+        await page.close();
       }
     });
   }
