@@ -149,17 +149,18 @@ struct FSOUND_STREAM {
     std::atomic<int64_t> firstFrame{-1};
     std::atomic<int64_t> firstMixNs{-1};
     // The callback's own: the request whose place it has caught up with, the frames it has still
-    // to drop to get there, and what it mixed of the stream in its current call.
+    // to drop to get there, and what it mixed of the stream in the current burst of calls.
     uint32_t caughtUpFor = 0;
     int64_t catchUpFrames = 0;
-    uint64_t callMixed = 0; // the call, counted from 1; 0: none yet
-    uint32_t callRequest = 0;
-    int64_t callFrom = 0;
-    int64_t callCount = 0;
-    // What the callback's last call mixed of it, for the play position: from frame `mixFrom` of
-    // the sound, `mixCount` frames, in answer to request `mixRequest`, the call starting at steady
-    // time `mixNs` (-1: never). Written by the callback only, odd `mixSeq` while it writes; a
-    // reader that sees `mixSeq` change reads again.
+    uint64_t burstMixed = 0; // the burst, counted from 1; 0: none yet
+    uint32_t burstRequest = 0;
+    int64_t burstFrom = 0;
+    int64_t burstCount = 0;
+    int64_t burstNs = 0; // when the device plays its first frame of the burst
+    // What the callback's last burst mixed of it, for the play position: from frame `mixFrom` of
+    // the sound, `mixCount` frames, in answer to request `mixRequest`, the first of them played
+    // at steady time `mixNs` (-1: never). Written by the callback only, odd `mixSeq` while it
+    // writes; a reader that sees `mixSeq` change reads again.
     std::atomic<uint32_t> mixSeq{0};
     std::atomic<uint32_t> mixRequest{0};
     std::atomic<int64_t> mixFrom{0};
@@ -191,7 +192,13 @@ struct LiveLayer {
     std::atomic<bool> stopping{false};
 
     std::atomic<int64_t> framesMixed{0};
-    uint64_t calls = 0; // the callback's own count of its calls
+    // The callback's own: calls that follow one another at once (a driver that fills a buffer of
+    // several periods calls it so) are one burst, whose frames the device plays in a row from
+    // when the first call started.
+    uint64_t bursts = 0;
+    int64_t burstStartNs = 0;
+    int64_t burstStartFrame = 0; // framesMixed when it started
+    int64_t lastCallEndNs = 0;
     std::atomic<int64_t> underruns{0};
     std::atomic<int64_t> callbackCalls{0};
     std::atomic<int64_t> callbackWorstNs{0};
@@ -333,30 +340,32 @@ void noteCallbackTime(int64_t elapsedNs) {
 }
 
 // On the callback: `count` frames of `stream` mixed into this call's output, the first of them
-// frame `from` of its sound (see FSOUND_STREAM::callMixed).
-void noteMixed(FSOUND_STREAM& stream, uint32_t request, int64_t from, int64_t count) {
-    if (stream.callMixed != layer.calls || stream.callRequest != request) {
-        stream.callMixed = layer.calls;
-        stream.callRequest = request;
-        stream.callFrom = from;
-        stream.callCount = 0;
+// frame `from` of its sound, played at steady time `playNs` (see FSOUND_STREAM::burstMixed).
+void noteMixed(FSOUND_STREAM& stream, uint32_t request, int64_t from, int64_t count,
+               int64_t playNs) {
+    if (stream.burstMixed != layer.bursts || stream.burstRequest != request) {
+        stream.burstMixed = layer.bursts;
+        stream.burstRequest = request;
+        stream.burstFrom = from;
+        stream.burstCount = 0;
+        stream.burstNs = playNs;
     }
-    stream.callCount += count;
+    stream.burstCount += count;
 }
 
-// On the callback, once its output is mixed: publishes what it mixed of `stream` (see
-// FSOUND_STREAM::mixSeq).
-void publishPlace(FSOUND_STREAM& stream, int64_t callNs) {
-    if (stream.callMixed != layer.calls) {
+// On the callback, once its output is mixed: publishes what the burst so far mixed of `stream`
+// (see FSOUND_STREAM::mixSeq).
+void publishPlace(FSOUND_STREAM& stream) {
+    if (stream.burstMixed != layer.bursts) {
         return;
     }
     const uint32_t seq = stream.mixSeq.load(std::memory_order_relaxed);
     stream.mixSeq.store(seq + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    stream.mixRequest.store(stream.callRequest, std::memory_order_relaxed);
-    stream.mixFrom.store(stream.callFrom, std::memory_order_relaxed);
-    stream.mixCount.store(stream.callCount, std::memory_order_relaxed);
-    stream.mixNs.store(callNs, std::memory_order_relaxed);
+    stream.mixRequest.store(stream.burstRequest, std::memory_order_relaxed);
+    stream.mixFrom.store(stream.burstFrom, std::memory_order_relaxed);
+    stream.mixCount.store(stream.burstCount, std::memory_order_relaxed);
+    stream.mixNs.store(stream.burstNs, std::memory_order_relaxed);
     stream.mixSeq.store(seq + 2, std::memory_order_release);
 }
 
@@ -395,10 +404,20 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
     long remaining = length / long(SoundMixChannels * sizeof(int16_t));
     int64_t position = layer.framesMixed.load(std::memory_order_relaxed);
     float* mix = layer.mix.data();
-    ++layer.calls;
+    // A call that starts within a quarter of its own length of the last one's end continues its
+    // burst.
+    const int64_t callNs = int64_t(remaining) * 1000000000 / layer.mixRate;
+    if (layer.bursts == 0 || startNs - layer.lastCallEndNs > callNs / 4) {
+        ++layer.bursts;
+        layer.burstStartNs = startNs;
+        layer.burstStartFrame = position;
+    }
     while (remaining > 0) {
         size_t block = size_t(std::min<long>(remaining, DevicePeriodFrames));
         std::fill_n(mix, block * SoundMixChannels, 0.0f);
+        // When the device plays this block's first frame.
+        const int64_t playNs =
+            layer.burstStartNs + (position - layer.burstStartFrame) * 1000000000 / layer.mixRate;
         for (int c = 0; c < layer.channelCount; ++c) {
             std::atomic<FSOUND_STREAM*>& slot = layer.channels[c];
             FSOUND_STREAM* stream = slot.load(std::memory_order_acquire);
@@ -414,7 +433,7 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
                 // Silent while the worker prepares the sound from its new place.
                 continue;
             }
-            if (!catchUp(*stream, request, startNs) &&
+            if (!catchUp(*stream, request, playNs) &&
                 stream->decodedFor.load(std::memory_order_acquire) != int64_t(request)) {
                 // Silent until the worker has decoded up to where the clock has run.
                 continue;
@@ -424,7 +443,7 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
             noteMixed(*stream, request,
                       stream->restartFrame.load(std::memory_order_relaxed) +
                           int64_t(from - stream->restartAt.load(std::memory_order_relaxed)),
-                      int64_t(mixed));
+                      int64_t(mixed), playNs);
             if (mixed > 0 && stream->firstFrame.load(std::memory_order_relaxed) < 0) {
                 stream->firstMixNs.store(startNs, std::memory_order_relaxed);
                 stream->firstFrame.store(position, std::memory_order_release);
@@ -456,11 +475,12 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
     }
     for (int c = 0; c < layer.channelCount; ++c) {
         if (FSOUND_STREAM* stream = layer.channels[c].load(std::memory_order_acquire)) {
-            publishPlace(*stream, startNs);
+            publishPlace(*stream);
         }
     }
     layer.framesMixed.store(position, std::memory_order_release);
-    noteCallbackTime(steadyNowNs() - startNs);
+    layer.lastCallEndNs = steadyNowNs();
+    noteCallbackTime(layer.lastCallEndNs - startNs);
 }
 
 void shutdownAtExit() {
@@ -676,8 +696,8 @@ int64_t soundStreamPlayingMs(FSOUND_STREAM* stream) {
     if (ns < 0 || request != uint32_t(control / FSOUND_STREAM::OneRequest)) {
         return -1;
     }
-    // The period's frames go out one after another from when it was mixed; no further than
-    // what it held.
+    // The burst's frames go out one after another from when it started; no further than what it
+    // held.
     const int64_t since = (steadyNowNs() - ns) * layer.mixRate / 1000000000;
     const int64_t frame = from + std::min(std::max<int64_t>(since, 0), count);
     return frame * 1000 / layer.mixRate;
