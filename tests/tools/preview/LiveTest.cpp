@@ -296,6 +296,60 @@ TEST_F(Following, ACueStartedWhilePlayingPlaysFromItsStart) {
     EXPECT_EQ(starts().size(), 2u);
 }
 
+// The offline layer's streams run on its own clock (followerClock), the follower's on the
+// preview's (`now`): a device that runs slow or fast is one whose clock steps otherwise than the
+// preview's. Drift is counted from how late the sound was when it first sounded, or from the
+// clock once it has been put back on it; past 40 ms the sound is put back on the preview's clock.
+TEST_F(Following, ASoundThatDriftsFromTheClockIsPutBackOnIt) {
+    struct Case {
+        const char* name;
+        int deviceMsPerFrame; // while the preview's clock moves 16 ms a frame
+        int startLagMs;       // how late the sound is at the first frame
+        std::vector<int> resyncFrames;
+    };
+    const Case cases[] = {
+        {"in step, late by a device's latency", 16, 30, {}},
+        {"slow", 15, 10, {42}},
+        {"fast", 17, 0, {42}},
+        {"started far too late", 16, 150, {1}},
+        {"slow and started far too late", 15, 150, {1, 42}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh layer: the last case's stream holds its channel on the clock.
+        soundLayerShutdown();
+        ASSERT_TRUE(FSOUND_Init(44100, 4, 0));
+        SoundFollower f({dir.file("music.wav")}, true);
+        f.waitForSurveys();
+        f.setStarted({{dir.file("music.wav"), 0}});
+        jump(f, 1000, true);
+        uint32_t now = 1000;
+        uint32_t device = 1000 - uint32_t(c.startLagMs);
+        std::vector<int> resyncs;
+        for (int frame = 1; frame <= 60; ++frame) {
+            now += 16;
+            device += uint32_t(c.deviceMsPerFrame);
+            followerClock = device;
+            const int before = f.resyncs();
+            f.update(now, true);
+            if (f.resyncs() != before) {
+                resyncs.push_back(frame);
+                // Put where the preview's clock is.
+                EXPECT_EQ(playing(f), (Heard{{"music.wav", now}}));
+            }
+        }
+        EXPECT_EQ(resyncs, c.resyncFrames);
+    }
+    // Not audible: nothing is measured, nothing put back.
+    SoundFollower f({dir.file("music.wav")}, true);
+    f.waitForSurveys();
+    f.setStarted({{dir.file("music.wav"), 0}});
+    jump(f, 1000, false);
+    followerClock = 5000;
+    f.update(1000, false);
+    EXPECT_EQ(f.resyncs(), 0);
+}
+
 TEST_F(Following, ABadSoundIsNamedAndPlaysOnceItsFileIsGood) {
     const std::string missing = dir.file("later.wav");
     SoundFollower f({dir.file("music.wav"), missing}, true);
