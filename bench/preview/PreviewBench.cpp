@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -152,8 +153,9 @@ enum class Reload { None, InTheFrame, OffTheFrameLoop };
 // Playing scene 1 while the picture it shows is replaced by a 4096 x 4096 one, frames back to
 // back as the preview draws them. An iteration is one reload, from the frame that notices the
 // change to the first frame that draws the new picture, and its time is that span; without a
-// reload, ten frames. Where the pack is the caller's own (SHOW_BENCH_DATA), a copy of it is
-// changed, never the pack itself.
+// reload, ten frames. The file is written a quarter of a second before it is noticed, as the
+// preview looks at its files four times a second. Where the pack is the caller's own
+// (SHOW_BENCH_DATA), a copy of it is changed, never the pack itself.
 void BM_Reload(benchmark::State& state, Reload how) {
     prepare();
     testsupport::TempDir copy;
@@ -171,8 +173,11 @@ void BM_Reload(benchmark::State& state, Reload how) {
     int version = 0;
     for (auto _ : state) {
         if (how != Reload::None) {
+            // Saved by the editor, then noticed at the preview's next look at the files, a
+            // quarter of a second later at most.
             testsupport::writeBytes(file, versions[version]);
             version = 1 - version;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         const auto reloadStart = std::chrono::steady_clock::now();
         bool requested = false;
