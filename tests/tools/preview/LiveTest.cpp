@@ -14,6 +14,7 @@
 #include "platform/ShowClock.h"
 #include "platform/SoundLayer.h"
 #include "show/Show.h"
+#include "textures/PictureProblem.h"
 #include "textures/TextureLibrary.h"
 
 #include <GL/gl.h>
@@ -167,9 +168,11 @@ TEST_F(Pictures, AFileReadOnTheSideShowsOnceSwappedInAndABadOneIsNamed) {
     EXPECT_TRUE(swapAll(pictures, LivePictures::DefaultRowBytes).empty());
     EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, Red));
     ASSERT_EQ(pictures.problems().size(), 1u);
+    // In show-assets check's words, as a file read in the frame is named.
     EXPECT_EQ(pictures.problems()[0].line,
-              "data/logo2.tga: Could not read image data (8 x 8, 24 bits a pixel: 82 bytes of "
-              "pixels where 192 are needed)");
+              describeBadPicture("data/logo2.tga", "data/logo2.tga", tga::Failure::ImageData));
+    EXPECT_EQ(pictures.problems()[0].line.rfind("data/logo2.tga: Could not read image data", 0),
+              0u);
 
     testsupport::writeBytes("data/logo2.tga", solidTga(Green));
     ASSERT_TRUE(pictures.reloadLater("data/logo2.tga"));
