@@ -41,6 +41,18 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream);
 // for a null stream or a negative time, SoundErrPlay for a stream that is not ready or has ended.
 // The show never calls it; a host that seeks does.
 signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms);
+// FSOUND_Stream_SetTime for a stream kept on a clock that runs on while the stream gets to its
+// new place: `ms` is the place due at the moment of the call, and the sound starts as far past it
+// as time has run since, so that it lands on the clock. The offline layer, whose clock is the show
+// clock, places it at once as FSOUND_Stream_SetTime does.
+signed char soundStreamSetRunningTime(FSOUND_STREAM* stream, int ms);
+// Where a stream that plays is in its sound at this moment, in milliseconds from the start of
+// the sound: the frame the mixer hands the device now, as near as the layer can tell (the live
+// layer interpolates from its last period, the offline one reads the show clock). -1 while it
+// cannot tell: a stream not started, one whose new place (FSOUND_Stream_SetTime) is not yet
+// sounding, one that has ended. The show never calls it; a host that keeps the sound in step
+// with a clock of its own does.
+int64_t soundStreamPlayingMs(FSOUND_STREAM* stream);
 
 // What the show started, in order: the file name and the show clock when it started.
 struct StartedStream {

@@ -147,6 +147,18 @@ signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms) {
     return 1;
 }
 
+signed char soundStreamSetRunningTime(FSOUND_STREAM* stream, int ms) {
+    return FSOUND_Stream_SetTime(stream, ms);
+}
+
+int64_t soundStreamPlayingMs(FSOUND_STREAM* stream) {
+    if (!stream || !stream->played) {
+        return -1;
+    }
+    const uint32_t place = readShowClock() - stream->startMs;
+    return place < stream->lengthMs ? int64_t(place) : -1;
+}
+
 void soundLayerShutdown() {
     streams.clear();
     channels.assign(DefaultChannels, nullptr);

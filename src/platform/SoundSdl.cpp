@@ -70,6 +70,8 @@ class FrameRing {
     // Producer side: the position after the last frame written.
     uint64_t writtenPosition() const { return written_.load(std::memory_order_relaxed); }
 
+    // Consumer side: the position of the next frame to mix.
+    uint64_t readPosition() const { return read_.load(std::memory_order_relaxed); }
     // Consumer side: drops every frame before `position` that has not been mixed yet.
     void skipTo(uint64_t position) {
         if (read_.load(std::memory_order_relaxed) < position) {
@@ -128,11 +130,15 @@ struct FSOUND_STREAM {
     FrameRing ring;
     std::atomic<uint64_t> control{0};
     // Milliseconds from the start of the sound of the latest request; written before the request
-    // is counted.
+    // is counted. With `requestedNs` above 0 (soundStreamSetRunningTime), the place is the one due
+    // at that steady time, and the sound starts as far past it as time has run on since.
     std::atomic<uint32_t> requestedMs{0};
+    std::atomic<int64_t> requestedNs{0};
     // The worker's answer to request n: it drops the ring's frames before `restartAt`, writes the
     // first frames from the new place, then sets `answered` to n.
     std::atomic<uint64_t> restartAt{0};
+    // The frame of the sound, at the mixing rate, that the ring holds at restartAt.
+    std::atomic<int64_t> restartFrame{0};
     std::atomic<uint32_t> answered{0};
     // The latest request whose sound the worker has written to its end, stored after its last
     // write; -1 until there is one.
@@ -142,6 +148,24 @@ struct FSOUND_STREAM {
     std::atomic<bool> workerDone{false};
     std::atomic<int64_t> firstFrame{-1};
     std::atomic<int64_t> firstMixNs{-1};
+    // The callback's own: the request whose place it has caught up with, the frames it has still
+    // to drop to get there, and what it mixed of the stream in the current burst of calls.
+    uint32_t caughtUpFor = 0;
+    int64_t catchUpFrames = 0;
+    uint64_t burstMixed = 0; // the burst, counted from 1; 0: none yet
+    uint32_t burstRequest = 0;
+    int64_t burstFrom = 0;
+    int64_t burstCount = 0;
+    int64_t burstNs = 0; // when the device plays its first frame of the burst
+    // What the callback's last burst mixed of it, for the play position: from frame `mixFrom` of
+    // the sound, `mixCount` frames, in answer to request `mixRequest`, the first of them played
+    // at steady time `mixNs` (-1: never). Written by the callback only, odd `mixSeq` while it
+    // writes; a reader that sees `mixSeq` change reads again.
+    std::atomic<uint32_t> mixSeq{0};
+    std::atomic<uint32_t> mixRequest{0};
+    std::atomic<int64_t> mixFrom{0};
+    std::atomic<int64_t> mixCount{0};
+    std::atomic<int64_t> mixNs{-1};
     bool played = false; // on the thread that drives the layer
     std::thread worker;
 };
@@ -168,6 +192,13 @@ struct LiveLayer {
     std::atomic<bool> stopping{false};
 
     std::atomic<int64_t> framesMixed{0};
+    // The callback's own: calls that follow one another at once (a driver that fills a buffer of
+    // several periods calls it so) are one burst, whose frames the device plays in a row from
+    // when the first call started.
+    uint64_t bursts = 0;
+    int64_t burstStartNs = 0;
+    int64_t burstStartFrame = 0; // framesMixed when it started
+    int64_t lastCallEndNs = 0;
     std::atomic<int64_t> underruns{0};
     std::atomic<int64_t> callbackCalls{0};
     std::atomic<int64_t> callbackWorstNs{0};
@@ -267,9 +298,11 @@ void runWorker(FSOUND_STREAM* stream, int rate, bool predecode) {
         const uint32_t request = uint32_t(control / FSOUND_STREAM::OneRequest);
         if (request != answered) {
             const uint32_t ms = stream->requestedMs.load(std::memory_order_acquire);
-            source.seek(long(int64_t(ms) * rate / 1000));
+            const long frame = long(int64_t(ms) * rate / 1000);
+            source.seek(frame);
             // Everything written so far is from the old place; the callback drops it, which also
             // makes room in a full ring (one not yet playing waits for its first period).
+            stream->restartFrame.store(frame, std::memory_order_relaxed);
             stream->restartAt.store(stream->ring.writtenPosition(), std::memory_order_release);
             answered = request;
             restarted = false;
@@ -306,6 +339,55 @@ void noteCallbackTime(int64_t elapsedNs) {
     }
 }
 
+// On the callback: `count` frames of `stream` mixed into this call's output, the first of them
+// frame `from` of its sound, played at steady time `playNs` (see FSOUND_STREAM::burstMixed).
+void noteMixed(FSOUND_STREAM& stream, uint32_t request, int64_t from, int64_t count,
+               int64_t playNs) {
+    if (stream.burstMixed != layer.bursts || stream.burstRequest != request) {
+        stream.burstMixed = layer.bursts;
+        stream.burstRequest = request;
+        stream.burstFrom = from;
+        stream.burstCount = 0;
+        stream.burstNs = playNs;
+    }
+    stream.burstCount += count;
+}
+
+// On the callback, once its output is mixed: publishes what the burst so far mixed of `stream`
+// (see FSOUND_STREAM::mixSeq).
+void publishPlace(FSOUND_STREAM& stream) {
+    if (stream.burstMixed != layer.bursts) {
+        return;
+    }
+    const uint32_t seq = stream.mixSeq.load(std::memory_order_relaxed);
+    stream.mixSeq.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    stream.mixRequest.store(stream.burstRequest, std::memory_order_relaxed);
+    stream.mixFrom.store(stream.burstFrom, std::memory_order_relaxed);
+    stream.mixCount.store(stream.burstCount, std::memory_order_relaxed);
+    stream.mixNs.store(stream.burstNs, std::memory_order_relaxed);
+    stream.mixSeq.store(seq + 2, std::memory_order_release);
+}
+
+// On the callback, before mixing a stream's sound for `request`: drops what time has run past
+// since a running place was asked for. False while it has not caught up and the ring has no more
+// to drop yet.
+bool catchUp(FSOUND_STREAM& stream, uint32_t request, int64_t nowNs) {
+    if (stream.caughtUpFor != request) {
+        stream.caughtUpFor = request;
+        const int64_t askedNs = stream.requestedNs.load(std::memory_order_acquire);
+        stream.catchUpFrames =
+            askedNs > 0 ? std::max<int64_t>(0, (nowNs - askedNs) * layer.mixRate / 1000000000) : 0;
+    }
+    if (stream.catchUpFrames == 0) {
+        return true;
+    }
+    const int64_t drop = std::min<int64_t>(stream.catchUpFrames, int64_t(stream.ring.readable()));
+    stream.ring.skipTo(stream.ring.readPosition() + uint64_t(drop));
+    stream.catchUpFrames -= drop;
+    return stream.catchUpFrames == 0;
+}
+
 int16_t toSample(float value) {
     float scaled = value * 32768.0f;
     if (std::isnan(scaled)) {
@@ -322,9 +404,20 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
     long remaining = length / long(SoundMixChannels * sizeof(int16_t));
     int64_t position = layer.framesMixed.load(std::memory_order_relaxed);
     float* mix = layer.mix.data();
+    // A call that starts within a quarter of its own length of the last one's end continues its
+    // burst.
+    const int64_t callNs = int64_t(remaining) * 1000000000 / layer.mixRate;
+    if (layer.bursts == 0 || startNs - layer.lastCallEndNs > callNs / 4) {
+        ++layer.bursts;
+        layer.burstStartNs = startNs;
+        layer.burstStartFrame = position;
+    }
     while (remaining > 0) {
         size_t block = size_t(std::min<long>(remaining, DevicePeriodFrames));
         std::fill_n(mix, block * SoundMixChannels, 0.0f);
+        // When the device plays this block's first frame.
+        const int64_t playNs =
+            layer.burstStartNs + (position - layer.burstStartFrame) * 1000000000 / layer.mixRate;
         for (int c = 0; c < layer.channelCount; ++c) {
             std::atomic<FSOUND_STREAM*>& slot = layer.channels[c];
             FSOUND_STREAM* stream = slot.load(std::memory_order_acquire);
@@ -340,7 +433,17 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
                 // Silent while the worker prepares the sound from its new place.
                 continue;
             }
+            if (!catchUp(*stream, request, playNs) &&
+                stream->decodedFor.load(std::memory_order_acquire) != int64_t(request)) {
+                // Silent until the worker has decoded up to where the clock has run.
+                continue;
+            }
+            const uint64_t from = stream->ring.readPosition();
             size_t mixed = stream->ring.mixInto(mix, block);
+            noteMixed(*stream, request,
+                      stream->restartFrame.load(std::memory_order_relaxed) +
+                          int64_t(from - stream->restartAt.load(std::memory_order_relaxed)),
+                      int64_t(mixed), playNs);
             if (mixed > 0 && stream->firstFrame.load(std::memory_order_relaxed) < 0) {
                 stream->firstMixNs.store(startNs, std::memory_order_relaxed);
                 stream->firstFrame.store(position, std::memory_order_release);
@@ -370,8 +473,14 @@ void SDLCALL mixCallback(void*, Uint8* out, int length) {
         remaining -= long(block);
         position += int64_t(block);
     }
+    for (int c = 0; c < layer.channelCount; ++c) {
+        if (FSOUND_STREAM* stream = layer.channels[c].load(std::memory_order_acquire)) {
+            publishPlace(*stream);
+        }
+    }
     layer.framesMixed.store(position, std::memory_order_release);
-    noteCallbackTime(steadyNowNs() - startNs);
+    layer.lastCallEndNs = steadyNowNs();
+    noteCallbackTime(layer.lastCallEndNs - startNs);
 }
 
 void shutdownAtExit() {
@@ -526,7 +635,11 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream) {
     return c;
 }
 
-signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms) {
+namespace {
+
+// A new place for `stream`: `ms` itself, or with `askedNs` above 0 the place due at that steady
+// time on a clock that runs on.
+signed char placeStream(FSOUND_STREAM* stream, int ms, int64_t askedNs) {
     if (!stream || ms < 0) {
         setLastSoundError(SoundErrInvalidParam);
         return 0;
@@ -536,6 +649,7 @@ signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms) {
         return 0;
     }
     stream->requestedMs.store(uint32_t(ms), std::memory_order_release);
+    stream->requestedNs.store(askedNs, std::memory_order_release);
     uint64_t control = stream->control.load(std::memory_order_acquire);
     do {
         if (control & FSOUND_STREAM::Ended) {
@@ -545,6 +659,48 @@ signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms) {
     } while (!stream->control.compare_exchange_weak(control, control + FSOUND_STREAM::OneRequest,
                                                     std::memory_order_acq_rel));
     return 1;
+}
+
+} // namespace
+
+signed char FSOUND_Stream_SetTime(FSOUND_STREAM* stream, int ms) {
+    return placeStream(stream, ms, 0);
+}
+
+signed char soundStreamSetRunningTime(FSOUND_STREAM* stream, int ms) {
+    return placeStream(stream, ms, steadyNowNs());
+}
+
+int64_t soundStreamPlayingMs(FSOUND_STREAM* stream) {
+    if (!stream || stream->ended.load(std::memory_order_acquire)) {
+        return -1;
+    }
+    uint32_t request = 0;
+    int64_t from = 0, count = 0, ns = -1;
+    for (;;) {
+        const uint32_t seq = stream->mixSeq.load(std::memory_order_acquire);
+        if (seq & 1) {
+            std::this_thread::yield();
+            continue;
+        }
+        request = stream->mixRequest.load(std::memory_order_relaxed);
+        from = stream->mixFrom.load(std::memory_order_relaxed);
+        count = stream->mixCount.load(std::memory_order_relaxed);
+        ns = stream->mixNs.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (stream->mixSeq.load(std::memory_order_relaxed) == seq) {
+            break;
+        }
+    }
+    const uint64_t control = stream->control.load(std::memory_order_acquire);
+    if (ns < 0 || request != uint32_t(control / FSOUND_STREAM::OneRequest)) {
+        return -1;
+    }
+    // The burst's frames go out one after another from when it started; no further than what it
+    // held.
+    const int64_t since = (steadyNowNs() - ns) * layer.mixRate / 1000000000;
+    const int64_t frame = from + std::min(std::max<int64_t>(since, 0), count);
+    return frame * 1000 / layer.mixRate;
 }
 
 void soundLayerShutdown() {

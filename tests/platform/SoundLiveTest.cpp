@@ -455,6 +455,65 @@ TEST_F(LiveSoundTest, PositionSetWhilePlayingGoesOnFromThereWithNothingOfTheOldP
     }
 }
 
+// The place read back is the frame the mixer hands the device now: within what it has mixed of
+// the stream, never ahead of it, never the old place once a new one is asked for.
+TEST_F(LiveSoundTest, PlacePlayingNowFollowsTheMixer) {
+    writeWav16(file("numbered.wav"), Rate, 2, numberedFrames(Rate * 3));
+    initDisk();
+    FSOUND_STREAM* stream = openReady(file("numbered.wav"));
+    EXPECT_EQ(soundStreamPlayingMs(stream), -1) << "not started";
+    EXPECT_EQ(soundStreamPlayingMs(nullptr), -1);
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    ASSERT_TRUE(waitFor([&] { return soundStreamPlayingMs(stream) >= 0; }));
+    const int64_t first = soundMixerStreamFirstFrame(stream);
+    ASSERT_GE(first, 0);
+    int64_t last = 0;
+    for (int i = 0; i < 200; ++i) {
+        const int64_t mixedBefore = soundMixerFramesMixed() - first;
+        const int64_t place = soundStreamPlayingMs(stream) * Rate / 1000;
+        const int64_t mixedAfter = soundMixerFramesMixed() - first;
+        // One call of the device's may hand it several periods at once.
+        EXPECT_GE(place, mixedBefore - 4 * soundMixerPeriodFrames() - Rate / 1000);
+        EXPECT_LE(place, mixedAfter);
+        EXPECT_GE(place, last) << "went back";
+        last = place;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(FSOUND_Stream_SetTime(stream, 2500));
+    int64_t place = soundStreamPlayingMs(stream);
+    EXPECT_TRUE(place == -1 || place >= 2500) << place;
+    ASSERT_TRUE(waitFor([&] { return soundStreamPlayingMs(stream) >= 0; }));
+    place = soundStreamPlayingMs(stream);
+    EXPECT_GE(place, 2500);
+    EXPECT_LT(place, 2500 + 300);
+    waitEnded(stream);
+    EXPECT_EQ(soundStreamPlayingMs(stream), -1) << "ended";
+}
+
+// A running place is the one due when it was asked for: the sound starts as far past it as time
+// has run on since, where a plain place starts exactly there.
+TEST_F(LiveSoundTest, ARunningPlaceStartsAsFarPastItAsTimeHasRun) {
+    writeWav16(file("numbered.wav"), Rate, 2, numberedFrames(Rate * 3));
+    initDisk();
+    FSOUND_STREAM* stream = openReady(file("numbered.wav"));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(soundStreamSetRunningTime(stream, 1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    const double ranMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+    ASSERT_TRUE(waitFor([&] { return soundStreamPlayingMs(stream) >= 0; }));
+    EXPECT_GE(soundStreamPlayingMs(stream), int64_t(1000 + ranMs) - 1);
+    EXPECT_FALSE(soundStreamSetRunningTime(stream, -1));
+    EXPECT_EQ(FSOUND_GetError(), SoundErrInvalidParam);
+    waitEnded(stream);
+    std::vector<Stretch> heard = heardStretches(output());
+    ASSERT_EQ(heard.size(), 1u) << describe(heard);
+    EXPECT_GE(heard[0].first, long((1000 + ranMs) * Rate / 1000) - Rate / 1000);
+    EXPECT_LT(heard[0].first, long((1000 + ranMs + 500) * Rate / 1000));
+    EXPECT_EQ(heard[0].first + heard[0].frames, Rate * 3) << "on to the end";
+}
+
 TEST_F(LiveSoundTest, PositionAtTheEndEndsTheStreamAndFreesItsChannel) {
     writeWav16(file("numbered.wav"), Rate, 2, numberedFrames(Rate));
     initDisk();

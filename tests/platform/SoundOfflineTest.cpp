@@ -156,19 +156,25 @@ TEST_F(OfflineSoundTest, PlayPositionMovesTheStreamOnTheClock) {
     FSOUND_STREAM* cue = open("data/intro.wav");
     virtualClock = 5000;
     ASSERT_TRUE(FSOUND_Stream_SetTime(music, 1500));
+    EXPECT_EQ(soundStreamPlayingMs(music), -1) << "not started";
     ASSERT_EQ(FSOUND_Stream_Play(FSOUND_FREE, music), 0);
+    EXPECT_EQ(soundStreamPlayingMs(music), 1500);
     ASSERT_EQ(soundLayerStartedStreams().size(), 1u);
     EXPECT_EQ(soundLayerStartedStreams()[0].clockMs, 5000u);
     EXPECT_EQ(soundLayerStartedStreams()[0].positionMs, 1500u);
     virtualClock = 5499;
+    EXPECT_EQ(soundStreamPlayingMs(music), 1999);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, cue), -1) << "500 ms were left";
 
-    // Back to 100 ms: 1900 ms to go from 5499.
-    ASSERT_TRUE(FSOUND_Stream_SetTime(music, 100));
+    // Back to 100 ms: 1900 ms to go from 5499. On the show clock a running place is the same.
+    ASSERT_TRUE(soundStreamSetRunningTime(music, 100));
+    EXPECT_EQ(soundStreamPlayingMs(music), 100);
     virtualClock = 7398;
+    EXPECT_EQ(soundStreamPlayingMs(music), 1999);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, cue), -1);
     // Past the end: the channel is free at once, and the ended stream takes no more positions.
     ASSERT_TRUE(FSOUND_Stream_SetTime(music, 2000));
+    EXPECT_EQ(soundStreamPlayingMs(music), -1) << "ended";
     EXPECT_FALSE(FSOUND_Stream_SetTime(music, 0));
     EXPECT_EQ(FSOUND_GetError(), SoundErrPlay);
     EXPECT_EQ(FSOUND_Stream_Play(FSOUND_FREE, cue), 0);

@@ -37,18 +37,30 @@ std::string join(const std::vector<std::string>& parts) {
     return text;
 }
 
-// Splits `text` into lines of at most `columns` characters, at spaces where it can. UTF-8 bytes
-// past the first of a character do not count.
+// Characters in UTF-8 `s`: bytes past the first of a character do not count.
+size_t length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s) {
+        n += (c & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return n;
+}
+
+// The first `n` characters of UTF-8 `s`.
+std::string firstCharacters(const std::string& s, size_t n) {
+    size_t at = 0;
+    for (size_t count = 0; at < s.size(); ++at) {
+        if ((static_cast<unsigned char>(s[at]) & 0xC0) != 0x80 && count++ == n) {
+            break;
+        }
+    }
+    return s.substr(0, at);
+}
+
+// Splits `text` into lines of at most `columns` characters, at spaces where it can.
 std::vector<std::string> wrapped(const std::string& text, size_t columns) {
     std::vector<std::string> lines;
     std::string rest = text;
-    auto length = [](const std::string& s) {
-        size_t n = 0;
-        for (unsigned char c : s) {
-            n += (c & 0xC0) != 0x80 ? 1 : 0;
-        }
-        return n;
-    };
     while (length(rest) > columns && columns > 8) {
         // The byte where the columns run out, then the last space before it.
         size_t cut = 0;
@@ -91,8 +103,26 @@ std::string statusLine(const OverlayView& view) {
     return text;
 }
 
+std::string badgeText(const std::vector<std::string>& problems, size_t columns) {
+    if (problems.empty()) {
+        return "";
+    }
+    const std::string more =
+        problems.size() > 1 ? "  +" + std::to_string(problems.size() - 1) + " more" : "";
+    const std::string& first = problems.front();
+    if (length(first) + length(more) <= columns) {
+        return first + more;
+    }
+    // "…" takes one column; the count stays whole while there is room for a little of the line.
+    if (columns >= length(more) + 4) {
+        return firstCharacters(first, columns - length(more) - 1) + "\u2026" + more;
+    }
+    return firstCharacters(first, columns > 0 ? columns - 1 : 0) + "\u2026";
+}
+
 Overlay::~Overlay() {
     lines_.push_back(measure_);
+    lines_.push_back(badge_);
     for (Line& l : lines_) {
         if (l.texture != 0) {
             glDeleteTextures(1, &l.texture);
@@ -160,8 +190,15 @@ void Overlay::drawLine(const Line& l, float x, float baseline, const float rgba[
     glDisable(GL_TEXTURE_2D);
 }
 
+size_t Overlay::columnsAcross(float pixels, int pixelSize) {
+    // The face's letters are all as wide as the digit 0 is.
+    set(measure_, "0000000000", pixelSize);
+    const float advance = std::max(1.0f, float(measure_.width - 2) / 10.0f);
+    return size_t(std::max(0.0f, pixels / advance));
+}
+
 void Overlay::draw(const OverlayView& view, int width, int height) {
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || (!view.panel && view.problems.empty())) {
         return;
     }
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -182,6 +219,38 @@ void Overlay::draw(const OverlayView& view, int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
+    if (view.panel) {
+        drawPanel(view, width, height);
+    } else {
+        drawBadge(view.problems, width, height);
+    }
+
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void Overlay::drawBadge(const std::vector<std::string>& problems, int width, int height) {
+    // Smaller than the panel's text, along the bottom, where the timeline bar is when the overlay
+    // shows.
+    const int size = std::clamp(height / 45, 10, 20);
+    const float margin = float(std::max(4, height / 90));
+    const float pad = std::round(float(size) * 0.3f);
+    // Two thirds of the width at most: the whole lines are in the overlay and on standard error.
+    const size_t columns =
+        columnsAcross(std::min(float(width) * 2 / 3, float(width) - 2 * margin - 2 * pad), size);
+    set(badge_, badgeText(problems, columns), size);
+    const float lineHeight = std::round(float(size) * 1.35f);
+    const float bottom = float(height) - margin;
+    const float top = bottom - lineHeight - pad;
+    fillRect(margin, top, margin + float(badge_.width) + 2 * pad, bottom, 0.0f, 0.0f, 0.0f, 0.6f);
+    drawLine(badge_, margin + pad, top + pad * 0.5f + float(size), Red);
+}
+
+void Overlay::drawPanel(const OverlayView& view, int width, int height) {
     // The text panel, top left.
     const int size = std::clamp(height / 36, 11, 28);
     const float margin = float(std::max(6, height / 60));
@@ -195,11 +264,8 @@ void Overlay::draw(const OverlayView& view, int width, int height) {
     if (!cue.empty()) {
         texts.emplace_back("starts: " + cue, Grey);
     }
-    // Long lines (a bad file's reason) wrap within the window; the font's letters are all as
-    // wide as the digit 0 is.
-    set(measure_, "0000000000", size);
-    const float advance = std::max(1.0f, float(measure_.width - 2) / 10.0f);
-    const size_t columns = size_t(std::max(0.0f, (float(width) - 3 * margin) / advance));
+    // Long lines (a bad file's reason) wrap within the window.
+    const size_t columns = columnsAcross(float(width) - 3 * margin, size);
     for (const std::string& problem : view.problems) {
         for (const std::string& part : wrapped(problem, columns)) {
             texts.emplace_back(part, Red);
@@ -252,11 +318,4 @@ void Overlay::draw(const OverlayView& view, int width, int height) {
     }
     const float at = float(timelineColumn(bar, view.clockMs));
     fillRect(at - 1, float(bar.markTop) - 2, at + 2, bottom + 2, 1, 1, 1, 1);
-
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glPopClientAttrib();
-    glPopAttrib();
 }

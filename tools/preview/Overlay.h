@@ -1,7 +1,8 @@
 #pragma once
 // What the preview draws over the show's frame when asked (O): the scene and the clock, the
 // drawing rate, the files the scene shows, the files that are bad, and a timeline bar with the
-// scene boundaries, the cues, the loop and the playhead. It is drawn after the frame and before
+// scene boundaries, the cues, the loop and the playhead. Without it, a bad file is still marked:
+// a one-line badge in the bottom left corner names it. Either is drawn after the frame and before
 // the buffer swap, and every piece of GL state it touches is put back, so the frames that follow
 // are drawn exactly as without it.
 #include "Transport.h"
@@ -18,12 +19,18 @@ struct OverlayView {
     double framesPerSecond = -1; // frames drawn in the last second while playing; < 0: unknown
     LoopRange loop;
     std::vector<std::string> problems; // one line each, shown in red
+    // The whole overlay; false: only the badge, when there are problems.
+    bool panel = true;
 };
 
 // "MM:SS.mmm" for a clock value.
 std::string clockText(uint32_t ms);
 // The overlay's first line: "scene N · MM:SS.mmm" and what the transport does.
 std::string statusLine(const OverlayView& view);
+// The badge's line for the problems' lines, at most `columns` characters: the first line (the file
+// and why), cut short with "…" where it is too long, and "  +N more" when there are others.
+// Empty when there is no problem.
+std::string badgeText(const std::vector<std::string>& problems, size_t columns);
 
 class Overlay {
   public:
@@ -49,7 +56,13 @@ class Overlay {
     // Sets `text` into `l` unless it holds it already.
     void set(Line& l, const std::string& text, int pixelSize);
     void drawLine(const Line& l, float x, float baseline, const float rgba[4]);
+    // The text panel and the timeline bar.
+    void drawPanel(const OverlayView& view, int width, int height);
+    void drawBadge(const std::vector<std::string>& problems, int width, int height);
+    // Characters of the mono face at `pixelSize` that fit across `pixels`.
+    size_t columnsAcross(float pixels, int pixelSize);
 
     std::vector<Line> lines_;
+    Line badge_;
     Line measure_; // ten digits, for the font's advance
 };

@@ -31,6 +31,8 @@ namespace {
 
 // How often the data files are looked at: a changed file shows well within a second.
 constexpr uint64_t LookEveryMs = 250;
+// How often a paused preview looks for a picture read on the side or still being uploaded.
+constexpr uint64_t BusyLookMs = 10;
 
 // The show clock that the show's code reads (a cue's record, Space's print): the preview's.
 uint32_t previewClockMs = 0;
@@ -79,6 +81,7 @@ class Preview {
     void handle(const PreviewEvent& event);
     void handleKey(const PreviewEvent& event);
     void lookAtFiles();
+    void swapPictures();
     void reportProblems();
     void draw();
 
@@ -237,15 +240,20 @@ void Preview::handle(const PreviewEvent& e) {
 
 void Preview::lookAtFiles() {
     for (const std::string& file : watch_->changed()) {
-        if (pictures_->reload(file)) {
-            report("reloaded " + file);
-        }
+        // Read off the frame loop; swapPictures puts it on screen.
+        pictures_->reloadLater(file);
         if (std::any_of(sounds_.begin(), sounds_.end(),
                         [&](const std::string& sound) { return file == sound; })) {
             sound_->fileChanged(file);
             report("reloaded " + file);
+            redraw_ = true;
         }
-        // A picture that went bad keeps its old one on screen: the overlay names it.
+    }
+}
+
+void Preview::swapPictures() {
+    for (const std::string& file : pictures_->swapIn()) {
+        report("reloaded " + file);
         redraw_ = true;
     }
 }
@@ -271,10 +279,7 @@ void Preview::reportProblems() {
             report(p.file + ": good again");
         }
     }
-    if (fresh) {
-        // Whoever changed the file should see what is wrong without looking for it.
-        overlayShown_ = true;
-    }
+    // A picture that went bad keeps its old one on screen; the badge (or the overlay) names it.
     if (fresh || now.size() != problems_.size()) {
         redraw_ = true;
     }
@@ -285,18 +290,20 @@ void Preview::draw() {
     int width = 0, height = 0;
     previewDrawableSize(width, height);
     OverlayView view;
-    if (overlayShown_) {
-        view.scene = currentScene;
-        view.clockMs = head_.now();
-        view.playing = transport_.playing();
-        view.muted = muted_;
-        view.framesPerSecond = framesPerSecond_;
-        view.loop = transport_.loop();
-        for (const FileProblem& p : problems_) {
-            view.problems.push_back(p.line);
-        }
+    view.panel = overlayShown_;
+    view.scene = currentScene;
+    view.clockMs = head_.now();
+    view.playing = transport_.playing();
+    view.muted = muted_;
+    view.framesPerSecond = framesPerSecond_;
+    view.loop = transport_.loop();
+    for (const FileProblem& p : problems_) {
+        view.problems.push_back(p.line);
     }
-    drawPreviewFrame(head_.now(), width, height, overlayShown_ ? &overlay_ : nullptr, view);
+    // Whoever changed a file should see that it is bad without looking for it: with the overlay
+    // hidden, a badge names it.
+    const bool over = overlayShown_ || !problems_.empty();
+    drawPreviewFrame(head_.now(), width, height, over ? &overlay_ : nullptr, view);
     head_.drawn();
     presentPreviewWindow();
     // The title follows the picture: set once the frame is on its way to the screen.
@@ -373,7 +380,10 @@ int Preview::run() {
         const uint64_t real = realMs();
         int waitMs = 0;
         if (!transport_.playing() && !redraw_) {
-            waitMs = int(nextLookMs_ > real ? nextLookMs_ - real : 0);
+            // A picture on its way in is looked for again soon.
+            const uint64_t until =
+                pictures_->busy() ? std::min(nextLookMs_, real + BusyLookMs) : nextLookMs_;
+            waitMs = int(until > real ? until - real : 0);
         }
         while (!quit_ && nextPreviewEvent(event, waitMs)) {
             handle(event);
@@ -386,6 +396,7 @@ int Preview::run() {
             lookAtFiles();
             nextLookMs_ = realMs() + LookEveryMs;
         }
+        swapPictures();
         if (transport_.playing()) {
             Transport::Jump jump = Transport::Jump::None;
             const uint32_t now = transport_.tick(realMs(), jump);

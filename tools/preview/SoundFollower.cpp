@@ -7,12 +7,21 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <thread>
 
 namespace {
 
 // A place past the end of any sound: setting it ends a stream as if it had played out.
 constexpr int PastAnyEnd = INT_MAX;
+// How far a playing sound may drift from the clock before it is put back on it: beyond a frame's
+// jitter, well below what is heard as out of step. A device a little slow or fast is put back now
+// and then, not every frame.
+constexpr int64_t DriftLimitMs = 40;
+// A sound starts later than its place by the device's latency (a period or two), as the show's
+// own sounds do; the follower takes that lateness as it is, and counts drift from it, so that
+// nothing jumps just after each start. A start further off than this is put on the clock at once.
+constexpr int64_t StartLagLimitMs = 100;
 
 // Reads the whole file as the sound layer plays it: the error code (0 when good) and the seconds
 // of sound, or the seconds before a read error. Gives up, saying nothing useful, once `stop` is
@@ -155,7 +164,7 @@ void SoundFollower::jump(uint32_t now, bool audible) {
             continue;
         }
         if (voice.stream && voice.streamPlays && FSOUND_Stream_SetTime(voice.stream, int(offset))) {
-            voice.placedMs = offset;
+            placed(voice, offset, false);
             continue;
         }
         if (voice.streamPlays) {
@@ -190,13 +199,52 @@ void SoundFollower::start(Voice& voice, uint32_t now) {
         return; // no free channel yet: the next update tries again from its place then
     }
     voice.streamPlays = true;
-    voice.placedMs = offset;
+    placed(voice, offset, false);
     voice.due = false;
+}
+
+void SoundFollower::placed(Voice& voice, uint32_t offset, bool onTheClock) {
+    voice.placedMs = offset;
+    // Put on a running clock, it sounds where the clock is; else its lateness is measured.
+    voice.lagKnown = onTheClock;
+    voice.lagMs = 0;
+}
+
+void SoundFollower::keepInStep(Voice& voice, uint32_t now) {
+    const int64_t heard = soundStreamPlayingMs(voice.stream);
+    if (heard < 0) {
+        return; // not sounding yet from where it was last put
+    }
+    const int64_t due = int64_t(now) - int64_t(voice.sound.startMs);
+    const int64_t lag = due - heard;
+    if (!voice.lagKnown && std::llabs(lag) <= StartLagLimitMs) {
+        voice.lagKnown = true;
+        voice.lagMs = lag;
+        return;
+    }
+    if (voice.lagKnown && std::llabs(lag - voice.lagMs) <= DriftLimitMs) {
+        return;
+    }
+    const int64_t length = knownLengthMs(voice.sound.file);
+    if (due < 0 || (length >= 0 && due >= length)) {
+        stop(voice);
+        return;
+    }
+    // Onto the clock itself: the stream makes up for the time it takes to get there.
+    if (soundStreamSetRunningTime(voice.stream, int(due))) {
+        placed(voice, uint32_t(due), true);
+        ++resyncs_;
+    }
 }
 
 void SoundFollower::update(uint32_t now, bool audible) {
     if (!audible || !deviceOpen_) {
         return;
+    }
+    for (Voice& voice : voices_) {
+        if (voice.stream && voice.streamPlays) {
+            keepInStep(voice, now);
+        }
     }
     for (Voice& voice : voices_) {
         if (!voice.due || voice.sound.startMs > now) {

@@ -1,8 +1,9 @@
 #pragma once
 // Sound in step with the preview's clock. Every sound the show has started by clock T (the music
 // at start-up, each cue on its scene's first frame) plays from T less the clock it started at,
-// on a stream of its own through the live sound layer; a sound whose place is past its end is
-// silent. Nothing plays while the preview is not audible (paused, stepping, muted).
+// on a stream of its own through the live sound layer, and is kept there while it plays; a sound
+// whose place is past its end is silent. Nothing plays while the preview is not audible (paused,
+// stepping, muted).
 //
 // Each sound file is also read through once in the background, for its length and so that a bad
 // file is named as soon as the preview starts or the file changes, not only when its scene comes.
@@ -40,8 +41,10 @@ class SoundFollower {
 
     // The clock jumped to `now`, or audibility changed: every stream is placed anew.
     void jump(uint32_t now, bool audible);
-    // Once a frame: starts the sounds that should sound at `now` and do not yet (a new cue, a
-    // sound that found no free channel before, one whose file has changed).
+    // Once a frame: puts a playing sound that has drifted from the clock by more than 40 ms since
+    // it started sounding (a device that runs slow or fast) back on it, and starts the sounds
+    // that should sound at `now` and do not yet (a new cue, a sound that found no free channel
+    // before, one whose file has changed).
     void update(uint32_t now, bool audible);
     // A sound file changed on disk: what plays of it stops; it is surveyed again and, if good,
     // plays again from its place at the next update.
@@ -58,6 +61,8 @@ class SoundFollower {
         uint32_t fromMs; // the place in the sound when it was (last) set
     };
     std::vector<Playing> playing() const;
+    // How many times a playing sound has been put back in step since the follower was made.
+    int resyncs() const { return resyncs_; }
 
   private:
     struct Voice {
@@ -66,6 +71,9 @@ class SoundFollower {
         bool streamPlays = false;        // started on a channel
         bool due = true;                 // to be started (again) at the next audible update
         uint32_t placedMs = 0;
+        // How late it sounded once placed, in milliseconds: drift is counted from there.
+        bool lagKnown = false;
+        int64_t lagMs = 0;
     };
     struct Survey {
         std::future<std::pair<int, double>> pending; // error code and seconds
@@ -80,6 +88,9 @@ class SoundFollower {
     int64_t knownLengthMs(const std::string& file);
     void stop(Voice& voice);
     void start(Voice& voice, uint32_t now);
+    // The stream was set to `offset` in its sound; `onTheClock`: as a running place.
+    void placed(Voice& voice, uint32_t offset, bool onTheClock);
+    void keepInStep(Voice& voice, uint32_t now);
 
     bool deviceOpen_;
     std::vector<Voice> voices_;
@@ -89,4 +100,5 @@ class SoundFollower {
     // Tells the surveys to stop reading: the preview is ending.
     std::atomic<bool> stopping_{false};
     std::map<std::string, int> openFailures_; // file -> error code of the last failed open
+    int resyncs_ = 0;
 };

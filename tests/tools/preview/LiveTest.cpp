@@ -14,13 +14,18 @@
 #include "platform/ShowClock.h"
 #include "platform/SoundLayer.h"
 #include "show/Show.h"
+#include "textures/PictureProblem.h"
+#include "textures/TextureLibrary.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace scenetest {
 namespace {
@@ -71,6 +76,154 @@ TEST_F(Pictures, ABadFileAtStartShowsTheCheckAndTheRestLoad) {
     const Frame zvq = seekAndDraw(1000, 60);
     EXPECT_TRUE(zvq.any(-1, 1, -1, 1, is(Magenta)));
     EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, pack("data/logo2.tga")));
+}
+
+// Calls swapIn, a frame at a time, until nothing is read or uploaded any more; what came in and
+// how many calls it took.
+std::vector<std::string> swapAll(LivePictures& pictures, size_t rowBytes, int* calls = nullptr,
+                                 const std::function<void()>& eachFrame = {}) {
+    std::vector<std::string> in;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int count = 0;
+    while (pictures.busy() && std::chrono::steady_clock::now() < deadline) {
+        for (std::string& file : pictures.swapIn(rowBytes)) {
+            in.push_back(file);
+        }
+        ++count;
+        if (eachFrame && pictures.busy()) {
+            eachFrame();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(pictures.busy()) << "still reading or uploading after ten seconds";
+    if (calls) {
+        *calls = count;
+    }
+    return in;
+}
+
+// The picture in the texture the show draws for catalogue file `file`, RGBA, rows in file order.
+std::vector<uint8_t> textureOf(const std::string& file, int width, int height) {
+    const auto slot = std::find_if(std::begin(CataloguePictures), std::end(CataloguePictures),
+                                   [&](const char* name) { return file == name; });
+    glBindTexture(GL_TEXTURE_2D, textureSlots[slot - std::begin(CataloguePictures)]);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    if (w != width || h != height) {
+        ADD_FAILURE() << file << " is " << w << " x " << h;
+        return {};
+    }
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+// A picture whose every row differs, in one of a few hues; RGBA as the texture gives it back.
+struct Striped {
+    int width, height, bitsPerPixel, hue;
+    Texel at(int column, int row) const {
+        const int v = (row * 255) / std::max(1, height - 1);
+        const Rgb hues[] = {{v, 0, 255 - v}, {255, v, column * 8 % 256}, {0, v, 255}};
+        return Texel{hues[hue % 3], bitsPerPixel == 32 ? 255 - row % 200 : 255};
+    }
+    std::vector<uint8_t> file() const {
+        return markedTga(width, height, bitsPerPixel, [this](int c, int r) { return at(c, r); });
+    }
+    std::vector<uint8_t> rgba() const {
+        std::vector<uint8_t> out;
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) {
+                const Texel t = at(c, r);
+                out.insert(out.end(), {uint8_t(t.colour.r), uint8_t(t.colour.g),
+                                       uint8_t(t.colour.b), uint8_t(t.alpha)});
+            }
+        }
+        return out;
+    }
+};
+
+// A changed file read on a worker: nothing changes on screen until the frame loop takes it in;
+// a bad one keeps the picture and is named; written twice before the loop looks, the second
+// version is the one that shows.
+TEST_F(Pictures, AFileReadOnTheSideShowsOnceSwappedInAndABadOneIsNamed) {
+    LivePictures pictures;
+    const Frame before = seekAndDraw(8000, 60);
+    EXPECT_FALSE(pictures.reloadLater("data/not-a-picture-of-the-show.tga"));
+    EXPECT_FALSE(pictures.busy());
+
+    testsupport::writeBytes("data/logo2.tga", solidTga(Red));
+    ASSERT_TRUE(pictures.reloadLater("data/logo2.tga"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(seekAndDraw(8000, 60) == before) << "changed before the frame loop took it in";
+    EXPECT_EQ(swapAll(pictures, LivePictures::DefaultRowBytes),
+              std::vector<std::string>{"data/logo2.tga"});
+    EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, Red));
+
+    std::vector<uint8_t> cut = solidTga(Blue);
+    cut.resize(100);
+    testsupport::writeBytes("data/logo2.tga", cut);
+    ASSERT_TRUE(pictures.reloadLater("data/logo2.tga"));
+    EXPECT_TRUE(swapAll(pictures, LivePictures::DefaultRowBytes).empty());
+    EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, Red));
+    ASSERT_EQ(pictures.problems().size(), 1u);
+    // In show-assets check's words, as a file read in the frame is named.
+    EXPECT_EQ(pictures.problems()[0].line,
+              describeBadPicture("data/logo2.tga", "data/logo2.tga", tga::Failure::ImageData));
+    EXPECT_EQ(pictures.problems()[0].line.rfind("data/logo2.tga: Could not read image data", 0),
+              0u);
+
+    testsupport::writeBytes("data/logo2.tga", solidTga(Green));
+    ASSERT_TRUE(pictures.reloadLater("data/logo2.tga"));
+    testsupport::writeBytes("data/logo2.tga", solidTga(Blue));
+    ASSERT_TRUE(pictures.reloadLater("data/logo2.tga"));
+    EXPECT_EQ(swapAll(pictures, LivePictures::DefaultRowBytes),
+              std::vector<std::string>{"data/logo2.tga"});
+    EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, Blue));
+    EXPECT_TRUE(pictures.problems().empty());
+}
+
+// A picture larger than a frame's share goes in a band of rows a frame, into a texture the show
+// does not draw yet: every frame before the last band is the old picture, and the picture that
+// shows is the file's, row for row.
+TEST_F(Pictures, ALargePictureGoesInABandAFrameAndShowsOnlyWhole) {
+    LivePictures pictures;
+    const Frame before = seekAndDraw(8000, 60);
+    const Striped picture{16, 16, 24, 0};
+    testsupport::writeBytes("data/logo2.tga", picture.file());
+    ASSERT_TRUE(pictures.reloadLater("data/logo2.tga"));
+    int calls = 0;
+    int unchanged = 0;
+    // Four rows a frame.
+    const std::vector<std::string> in = swapAll(pictures, 16 * 3 * 4, &calls, [&] {
+        EXPECT_TRUE(seekAndDraw(8000, 60) == before) << "a picture not yet whole shows";
+        ++unchanged;
+    });
+    EXPECT_EQ(in, std::vector<std::string>{"data/logo2.tga"});
+    // Its storage, then four bands.
+    EXPECT_GE(calls, 5);
+    EXPECT_GE(unchanged, 4);
+    EXPECT_EQ(textureOf("data/logo2.tga", 16, 16), picture.rgba());
+    EXPECT_FALSE(seekAndDraw(8000, 60) == before);
+}
+
+// One picture after another in the same file, of the same size (whose storage the last one left
+// is used again) and of another size and depth: each shows as its file has it.
+TEST_F(Pictures, PicturesOfOneSizeAndAnotherEachShowAsTheirFileHasThem) {
+    LivePictures pictures;
+    const Striped versions[] = {{16, 16, 24, 0}, {16, 16, 24, 1}, {16, 16, 24, 2},
+                                {8, 32, 32, 0},  {8, 32, 32, 1},  {16, 16, 24, 0}};
+    for (const Striped& v : versions) {
+        SCOPED_TRACE(std::to_string(v.width) + " x " + std::to_string(v.height) + " at " +
+                     std::to_string(v.bitsPerPixel) + ", hue " + std::to_string(v.hue));
+        testsupport::writeBytes("data/logo2.tga", v.file());
+        ASSERT_TRUE(pictures.reloadLater("data/logo2.tga"));
+        // Two rows a frame, so that a band lands where an earlier picture's rows were.
+        EXPECT_EQ(swapAll(pictures, size_t(v.width) * size_t(v.bitsPerPixel / 8) * 2),
+                  std::vector<std::string>{"data/logo2.tga"});
+        EXPECT_EQ(textureOf("data/logo2.tga", v.width, v.height), v.rgba());
+    }
 }
 
 // Each scene's frames depend on the files listed for it and on no other picture. Three frames
@@ -188,6 +341,63 @@ TEST_F(OverlayOnFrames, LeavesNoTraceInTheNextFrame) {
     }
 }
 
+// With the overlay hidden, a bad file is still marked: a badge along the bottom left, and only
+// while there is a problem.
+TEST_F(OverlayOnFrames, TheBadgeAloneMarksABadFileInTheBottomLeftCorner) {
+    Overlay overlay;
+    const Frame plain = seekAndDraw(45000, 60);
+    OverlayView view;
+    view.panel = false;
+    overlay.draw(view, Size, Size);
+    EXPECT_TRUE(Frame::grab() == plain) << "a badge without a problem";
+
+    view.problems = {"data/zvq.tga: missing (could not open texture file)"};
+    overlay.draw(view, Size, Size);
+    const Frame marked = Frame::grab();
+    int changed = 0;
+    for (int y = 0; y < Size; ++y) {
+        for (int x = 0; x < Size; ++x) {
+            if (!testsupport::near(marked.pixel(x, y), plain.pixel(x, y), 0)) {
+                ++changed;
+                // Rows from the bottom (y = 0 is the bottom row): one line's height and margins.
+                EXPECT_LT(y, Size / 6) << "at (" << x << ", " << y << ")";
+            }
+        }
+    }
+    EXPECT_GT(changed, 100) << "no badge";
+    EXPECT_TRUE(seekAndDraw(45000, 60) == plain);
+}
+
+// The badge's one line: the first problem as it is where it fits, cut short where it does not,
+// and how many more there are.
+TEST(OverlayText, TheBadgeNamesTheFirstBadFileAndCountsTheOthers) {
+    const std::string missing = "data/zvq.tga: missing (could not open texture file)"; // 51
+    const std::string cut = "data/logo2.tga: Could not read image data (8 x 8, 24 bits a pixel)";
+    const std::string accented = "data/\u00e9t\u00e9.tga: missing"; // 21 characters, 23 bytes
+    struct Case {
+        std::vector<std::string> problems;
+        size_t columns;
+        std::string badge;
+    };
+    const Case cases[] = {
+        {{}, 80, ""},
+        {{missing}, 80, missing},
+        {{missing}, 51, missing},
+        {{missing}, 30, "data/zvq.tga: missing (could \u2026"},
+        {{missing, cut}, 80, missing + "  +1 more"},
+        {{cut, missing, missing}, 40, "data/logo2.tga: Could not read\u2026  +2 more"},
+        {{accented}, 21, accented},
+        {{accented}, 8, "data/\u00e9t\u2026"},
+        // Too narrow for the count: the line alone, cut.
+        {{missing, cut}, 10, "data/zvq.\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.problems.size()) + " problems in " +
+                     std::to_string(c.columns) + " columns");
+        EXPECT_EQ(badgeText(c.problems, c.columns), c.badge);
+    }
+}
+
 TEST(OverlayText, StatusLineSaysWhereTheTransportIs) {
     OverlayView view;
     view.scene = 3;
@@ -294,6 +504,60 @@ TEST_F(Following, ACueStartedWhilePlayingPlaysFromItsStart) {
     f.add({dir.file("cue.wav"), 4050});
     f.update(4050, false);
     EXPECT_EQ(starts().size(), 2u);
+}
+
+// The offline layer's streams run on its own clock (followerClock), the follower's on the
+// preview's (`now`): a device that runs slow or fast is one whose clock steps otherwise than the
+// preview's. Drift is counted from how late the sound was when it first sounded, or from the
+// clock once it has been put back on it; past 40 ms the sound is put back on the preview's clock.
+TEST_F(Following, ASoundThatDriftsFromTheClockIsPutBackOnIt) {
+    struct Case {
+        const char* name;
+        int deviceMsPerFrame; // while the preview's clock moves 16 ms a frame
+        int startLagMs;       // how late the sound is at the first frame
+        std::vector<int> resyncFrames;
+    };
+    const Case cases[] = {
+        {"in step, late by a device's latency", 16, 30, {}},
+        {"slow", 15, 10, {42}},
+        {"fast", 17, 0, {42}},
+        {"started far too late", 16, 150, {1}},
+        {"slow and started far too late", 15, 150, {1, 42}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh layer: the last case's stream holds its channel on the clock.
+        soundLayerShutdown();
+        ASSERT_TRUE(FSOUND_Init(44100, 4, 0));
+        SoundFollower f({dir.file("music.wav")}, true);
+        f.waitForSurveys();
+        f.setStarted({{dir.file("music.wav"), 0}});
+        jump(f, 1000, true);
+        uint32_t now = 1000;
+        uint32_t device = 1000 - uint32_t(c.startLagMs);
+        std::vector<int> resyncs;
+        for (int frame = 1; frame <= 60; ++frame) {
+            now += 16;
+            device += uint32_t(c.deviceMsPerFrame);
+            followerClock = device;
+            const int before = f.resyncs();
+            f.update(now, true);
+            if (f.resyncs() != before) {
+                resyncs.push_back(frame);
+                // Put where the preview's clock is.
+                EXPECT_EQ(playing(f), (Heard{{"music.wav", now}}));
+            }
+        }
+        EXPECT_EQ(resyncs, c.resyncFrames);
+    }
+    // Not audible: nothing is measured, nothing put back.
+    SoundFollower f({dir.file("music.wav")}, true);
+    f.waitForSurveys();
+    f.setStarted({{dir.file("music.wav"), 0}});
+    jump(f, 1000, false);
+    followerClock = 5000;
+    f.update(1000, false);
+    EXPECT_EQ(f.resyncs(), 0);
 }
 
 TEST_F(Following, ABadSoundIsNamedAndPlaysOnceItsFileIsGood) {

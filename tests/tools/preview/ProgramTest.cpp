@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -262,13 +264,26 @@ TEST_F(SmallPack, APictureReplacedOnDiskShowsWithinASecond) {
     EXPECT_TRUE(run.running());
 }
 
+// The rows, from the top, where `a` and `b` differ; empty when they are the same.
+std::set<int> rowsThatDiffer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    std::set<int> rows;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] != b[i]) {
+            rows.insert(int(i / 3 / Width));
+        }
+    }
+    return rows;
+}
+
 TEST_F(SmallPack, ATruncatedPictureIsNamedAndTheOldOneStays) {
     PreviewRun run(setup({"--start", "8000", "--paused"}));
     ASSERT_TRUE(run.waitForWindow()) << run.errors();
     const testsupport::Rgb logo = testsupport::testPackColour("data/logo2.tga");
     ASSERT_GE(secondsUntil(run, logo, 5), 0);
+    const std::vector<uint8_t> good = run.pixels();
 
-    std::vector<uint8_t> cut = testsupport::readBytes(dir.file("data/logo2.tga"));
+    const std::vector<uint8_t> original = testsupport::readBytes(dir.file("data/logo2.tga"));
+    std::vector<uint8_t> cut = original;
     cut.resize(100);
     testsupport::writeBytes(dir.file("data/logo2.tga"), cut);
     const std::string line = "show-preview: data/logo2.tga: Could not read image data (8 x 8, 24 "
@@ -281,6 +296,14 @@ TEST_F(SmallPack, ATruncatedPictureIsNamedAndTheOldOneStays) {
     EXPECT_NE(run.errors().find(line), std::string::npos) << run.errors();
     EXPECT_TRUE(run.running());
     EXPECT_TRUE(testsupport::near(middle(run.pixels()), logo)) << "the old picture stays";
+    // With the overlay hidden, a badge along the bottom names it; the rest is as it was.
+    std::set<int> badge;
+    for (int tries = 0; badge.empty() && tries < 100; ++tries) {
+        badge = rowsThatDiffer(run.pixels(), good);
+        sleepMs(20);
+    }
+    ASSERT_FALSE(badge.empty()) << "no badge";
+    EXPECT_GE(*badge.begin(), Height * 5 / 6) << "the badge reaches row " << *badge.begin();
     // Still answering keys.
     run.key("Right");
     EXPECT_EQ(run.waitForTitle(titleFor(1, 9000)), titleFor(1, 9000));
@@ -290,6 +313,14 @@ TEST_F(SmallPack, ATruncatedPictureIsNamedAndTheOldOneStays) {
     sleepMs(100);
     EXPECT_NE(run.errors().find("show-preview: data/logo2.tga: good again\n"), std::string::npos)
         << run.errors();
+    // Good again as it first was: the badge is gone with the problem.
+    testsupport::writeBytes(dir.file("data/logo2.tga"), original);
+    std::set<int> left = rowsThatDiffer(run.pixels(), good);
+    for (int tries = 0; !left.empty() && tries < 250; ++tries) {
+        sleepMs(20);
+        left = rowsThatDiffer(run.pixels(), good);
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " rows differ, the first " << *left.begin();
 }
 
 TEST_F(SmallPack, BadFilesAtStartAreNamedAndTheShowGoesOn) {
@@ -381,6 +412,26 @@ std::vector<Stretch> stretches(const std::vector<int16_t>& out, int channel) {
     return found;
 }
 
+// The stretches as the preview placed them: one that begins a little ahead of where the one before
+// it ended (by half a second at most) is the sound put back on the clock after a slow device let
+// it fall behind, and counts as part of the one before, unless it begins at one of `placed`.
+std::vector<Stretch> placements(const std::vector<Stretch>& found,
+                                const std::vector<long>& placed) {
+    std::vector<Stretch> out;
+    for (const Stretch& s : found) {
+        if (!out.empty() && std::find(placed.begin(), placed.end(), s.first) == placed.end()) {
+            const long ahead =
+                ((s.first - (out.back().first + out.back().frames)) % Wrap + Wrap) % Wrap;
+            if (ahead > 0 && ahead <= Rate / 2) {
+                out.back().frames += s.frames;
+                continue;
+            }
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
 std::string describe(const std::vector<Stretch>& found) {
     std::string text;
     for (const Stretch& s : found) {
@@ -417,13 +468,14 @@ TEST_F(SmallPack, SoundPlaysFromTheClockAfterEachSeekAndStopsWhenPaused) {
         ASSERT_EQ(run.waitForExit(), 0) << run.errors();
     }
     const std::vector<int16_t> heard = soundfixtures::readDiskOutput(dir.file("heard.raw"));
-    const std::vector<Stretch> music = stretches(heard, 0);
-    ASSERT_EQ(music.size(), 3u) << describe(music);
+    const std::vector<Stretch> music =
+        placements(stretches(heard, 0), {placeOf(12000), placeOf(17486), placeOf(12982)});
+    ASSERT_EQ(music.size(), 3u) << describe(stretches(heard, 0));
     EXPECT_EQ(music[0].first, placeOf(12000));
     EXPECT_EQ(music[1].first, placeOf(17486));
     EXPECT_EQ(music[2].first, placeOf(12982));
-    const std::vector<Stretch> cues = stretches(heard, 1);
-    ASSERT_EQ(cues.size(), 3u) << describe(cues);
+    const std::vector<Stretch> cues = placements(stretches(heard, 1), {0});
+    ASSERT_EQ(cues.size(), 3u) << describe(stretches(heard, 1));
     for (const Stretch& cue : cues) {
         EXPECT_EQ(cue.first, 0) << describe(cues);
         EXPECT_GT(cue.frames, Rate / 4) << describe(cues);
