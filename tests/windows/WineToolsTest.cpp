@@ -1,7 +1,8 @@
 // The Windows builds of the tools (show-preview.exe and show-assets.exe from the archive that
 // scripts/windows stages, with its fonts folder), run under Wine on a private X server: the
-// preview opens a pack and quits as a window does; show-assets checks, draws and generates as the
-// Linux build does, held against it on the same folders.
+// preview opens a pack and quits as a window does; show-assets checks, draws, generates, lists
+// the slots and imports pictures as the Linux build does, held against it on the same folders.
+#include "PictureFiles.h"
 #include "PngFile.h"
 #include "TestPack.h"
 #include "WineSupport.h"
@@ -132,6 +133,120 @@ TEST_F(WineTools, AssetsGenerateMakesAPackTheLinuxCheckerPasses) {
     Outcome checked = run({SHOW_ASSETS_BINARY, "check", "made"}, dir_.path());
     EXPECT_EQ(checked.status, 0) << checked.out;
     EXPECT_EQ(checked.out.rfind("All ", 0), 0u) << checked.out;
+}
+
+// Import's decoders (libpng, libjpeg-turbo, libexif) and resampler, built for Windows, write the
+// very file the Linux build writes, and say the same; the pack stays one that check passes.
+TEST_F(WineTools, AssetsImportWritesTheFileTheLinuxBuildWrites) {
+    using picturefiles::redOverBlue;
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> picture; // saved as picture.png or picture.jpg
+        const char* extension;
+        std::vector<std::string> args; // after the picture
+        int status;
+    };
+    const std::vector<uint8_t> png = picturefiles::png(64, 32, redOverBlue(64, 32), 3);
+    const std::vector<uint8_t> seeThrough = picturefiles::png(16, 16, redOverBlue(16, 16, 90), 4);
+    const std::vector<uint8_t> jpeg = picturefiles::jpeg(64, 32, redOverBlue(64, 32));
+    const std::vector<uint8_t> turned = picturefiles::withExifOrientation(jpeg, 6);
+    // Cut short: libpng and libjpeg report by longjmp, which must come back on Windows too.
+    const std::vector<uint8_t> cutPng(png.begin(), png.begin() + long(png.size() / 2));
+    const std::vector<uint8_t> cutJpeg(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2));
+    const Case cases[] = {
+        {"red over blue, drawn bottom row first", png, ".png", {"data/zvq.tga"}, 0},
+        {"red over blue, drawn top row first", png, ".png", {"data/light.tga"}, 0},
+        {"a PNG with transparency", seeThrough, ".png", {"data/zvq.tga"}, 0},
+        {"a JPEG resampled to the default pack's size", jpeg, ".jpg", {"data/zvq.tga", "--fit"}, 0},
+        {"a JPEG that its EXIF orientation turns", turned, ".jpg", {"data/zvq.tga"}, 0},
+        {"a PNG cut short", cutPng, ".png", {"data/zvq.tga"}, 1},
+        {"a JPEG cut short", cutJpeg, ".jpg", {"data/zvq.tga"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::writeTestPack(dir_.path());
+        const std::string picture = std::string("picture") + c.extension;
+        testsupport::writeBytes(dir_.file(picture), c.picture);
+        std::vector<std::string> args = {"import", picture};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string file = dir_.file(c.args[0]);
+        const std::vector<uint8_t> before = testsupport::readBytes(file);
+
+        Outcome onLinux = assetsOnLinux(args);
+        ASSERT_EQ(onLinux.status, c.status) << onLinux.out << onLinux.err;
+        const std::vector<uint8_t> fromLinux = testsupport::readBytes(file);
+        testsupport::writeBytes(file, before);
+        Outcome onWindows = assetsOnWindows(args);
+        EXPECT_EQ(onWindows.status, c.status);
+        EXPECT_EQ(onWindows.out, windowsLines(onLinux.out));
+        EXPECT_EQ(onWindows.err, windowsLines(onLinux.err));
+        EXPECT_TRUE(testsupport::readBytes(file) == fromLinux) << "the files differ";
+        if (c.status == 0) {
+            EXPECT_FALSE(fromLinux == before) << "nothing was written";
+            Outcome checked = run({SHOW_ASSETS_BINARY, "check", "."}, dir_.path());
+            EXPECT_EQ(checked.status, 0) << checked.out;
+        }
+    }
+}
+
+// Windows' own way of writing paths: backslashes in FILE and DIR, and a drive letter (Wine's Z:
+// is the root). What import and check say names the files with "/" throughout, and quotes a
+// folder with a space as Command Prompt and PowerShell take it.
+TEST_F(WineTools, AssetsTakeAndGiveWindowsPaths) {
+    testsupport::writeBytes(dir_.file("picture.png"),
+                            picturefiles::png(64, 32, picturefiles::redOverBlue(64, 32), 3));
+    std::string windowsDir = "Z:" + dir_.path();
+    std::replace(windowsDir.begin(), windowsDir.end(), '/', '\\');
+    const std::string dir = "Z:" + dir_.path();
+
+    Outcome imported = assetsOnWindows({"import", "picture.png", "data\\zvq.tga", windowsDir});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out.rfind("Wrote " + dir + "/data/zvq.tga: 64 x 32, 24-bit", 0), 0u)
+        << imported.out;
+    const std::vector<uint8_t> fromWindows = testsupport::readBytes(dir_.file("data/zvq.tga"));
+    Outcome onLinux = assetsOnLinux({"import", "picture.png", "data/zvq.tga"});
+    ASSERT_EQ(onLinux.status, 0) << onLinux.err;
+    EXPECT_TRUE(testsupport::readBytes(dir_.file("data/zvq.tga")) == fromWindows);
+
+    // The file's whole path where its name belongs: the line shows how to split it.
+    Outcome whole = assetsOnWindows({"import", "picture.png", windowsDir + "\\data\\zvq.tga"});
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(whole.err, windowsLines("show-assets import: FILE is the show's name for it, DIR the "
+                                      "folder that holds it: show-assets import PICTURE "
+                                      "data/zvq.tga " +
+                                      dir + "\n"));
+
+    // check's fix names a folder with a space in double quotes, the Linux one in single quotes.
+    const std::string spaced = dir_.file("my pack");
+    fs::create_directories(spaced);
+    testsupport::writeTestPack(spaced);
+    saveWithComment(spaced + "/" + CataloguePictures[SlotZvq]);
+    Outcome onLinuxChecked = assetsOnLinux({"check", "my pack"});
+    Outcome checked = assetsOnWindows({"check", "my pack"});
+    ASSERT_EQ(onLinuxChecked.status, 1);
+    EXPECT_EQ(checked.status, 1);
+    std::string quoted = onLinuxChecked.out;
+    const std::string fix = "show-assets import PICTURE data/zvq.tga 'my pack'`";
+    const size_t at = quoted.find(fix);
+    ASSERT_NE(at, std::string::npos) << quoted;
+    quoted.replace(at, fix.size(), "show-assets import PICTURE data/zvq.tga \"my pack\"`");
+    EXPECT_EQ(checked.out, windowsLines(quoted));
+}
+
+// The slot map, of the default pack and of a folder whose pictures' headers it reads.
+TEST_F(WineTools, AssetsSlotsPrintsTheLinuxTable) {
+    saveWithComment(dir_.file(CataloguePictures[SlotLogo2]));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"slots"}, std::vector<std::string>{"slots", "."}}) {
+        SCOPED_TRACE(args.back());
+        Outcome onLinux = assetsOnLinux(args);
+        Outcome onWindows = assetsOnWindows(args);
+        ASSERT_EQ(onLinux.status, 0) << onLinux.err;
+        EXPECT_EQ(onWindows.status, 0);
+        EXPECT_NE(onLinux.out.find("data/zvq.tga"), std::string::npos);
+        EXPECT_EQ(onWindows.out, windowsLines(onLinux.out));
+        EXPECT_EQ(onWindows.err, "");
+    }
 }
 
 // The preview opens the pack in its window, whose title then names the scene and the clock, and

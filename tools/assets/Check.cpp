@@ -108,7 +108,7 @@ std::string pictureFix(const std::string& dir, const std::string& path, const Sh
 }
 
 void checkPicture(Tally& tally, const std::string& dir, const ShowFile& file) {
-    const std::string path = (fs::path(dir) / file.path).string();
+    const std::string path = (fs::path(dir) / file.path).generic_string();
     tga::Image image;
     const tga::Failure failure = tga::readFile(path, image);
     if (failure != tga::Failure::None) {
@@ -163,7 +163,7 @@ std::string soundFix(const std::string& path, int code) {
 // Decodes the whole file as the sound layer would play it. Returns the seconds of sound, or a
 // negative value after printing the problem.
 double checkSound(Tally& tally, const std::string& dir, const ShowFile& file) {
-    const std::string path = (fs::path(dir) / file.path).string();
+    const std::string path = (fs::path(dir) / file.path).generic_string();
     int error = 0;
     std::unique_ptr<SoundFile> sound = SoundFile::open(path, error);
     if (!sound) {

@@ -78,15 +78,16 @@ bool parse(const std::vector<std::string>& args, Options& o) {
 const ShowFile* pictureFile(const std::string& name) {
     const ShowFile* file = findShowFile(name);
     if (!file) {
-        // A path to the file in a pack: the pack is DIR.
+        // A path to the file in a pack: the pack is DIR. With "/" for Windows' "\\" too.
+        const std::string path = std::filesystem::path(name).generic_string();
         for (const ShowFile& f : ShowFiles) {
             const std::string tail = std::string("/") + f.path;
-            if (name.size() > tail.size() &&
-                name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
+            if (path.size() > tail.size() &&
+                path.compare(path.size() - tail.size(), tail.size(), tail) == 0) {
                 std::fprintf(stderr,
                              "show-assets import: FILE is the show's name for it, DIR the folder "
                              "that holds it: show-assets import PICTURE %s %s\n",
-                             f.path, name.substr(0, name.size() - tail.size()).c_str());
+                             f.path, path.substr(0, path.size() - tail.size()).c_str());
                 return nullptr;
             }
         }
@@ -141,7 +142,13 @@ int runImport(const std::vector<std::string>& args) {
             image = resampled(image, o.width, o.height);
         }
         bytes = encodeForShow(image, file->upright, form);
-        const std::string out = (std::filesystem::path(o.dir) / file->path).string();
+        // With "/" throughout, as the show's own names are written: Windows takes it, and a
+        // path of mixed separators reads as a mistake.
+        std::string out = std::filesystem::path(o.dir).generic_string();
+        if (out.back() != '/') {
+            out += '/';
+        }
+        out += file->path;
         writeFileAtomically(out, bytes);
 
         std::printf("Wrote %s: %d x %d, %d-bit, %s, %s, as the show draws %s upright\n",

@@ -182,17 +182,27 @@ const char* rowOrderName(UprightRows rows) {
 }
 
 std::string shellWord(const std::string& word) {
-    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_-./+=:,@%", c);
+#ifdef _WIN32
+    const char* marks = "_-./+=:,@%\\";
+#else
+    const char* marks = "_-./+=:,@%";
+#endif
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [marks](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr(marks, c);
     });
     if (plain) {
         return word;
     }
+#ifdef _WIN32
+    // Command Prompt and PowerShell take double quotes; no Windows file name holds one.
+    return "\"" + word + "\"";
+#else
     std::string quoted = "'";
     for (char c : word) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
+#endif
 }
 
 std::string importCommand(const std::string& picture, const std::string& file,

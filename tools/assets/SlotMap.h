@@ -43,7 +43,8 @@ const SoundSpec* packSoundOf(const ShowFile& file);
 // "bottom row first" or "top row first".
 const char* rowOrderName(UprightRows rows);
 
-// `word` as one word for a POSIX shell: as it is when it needs no quoting, else in single quotes.
+// `word` as one word for a POSIX shell: as it is when it needs no quoting, else in single quotes;
+// on Windows, for Command Prompt and PowerShell, in double quotes.
 std::string shellWord(const std::string& word);
 
 // The command that imports `picture` as the show's `file` into `dir` ("." or empty: the working

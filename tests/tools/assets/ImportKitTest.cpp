@@ -1,6 +1,7 @@
 // The pack maker's kit, in-process: finding the show's files by the names people give, decoding
 // pictures upright from PNG, JPEG and every kind of TGA, resampling, and the TGA written for a
 // file's row order.
+#include "PictureFiles.h"
 #include "PictureImport.h"
 #include "SlotMap.h"
 #include "TgaWriter.h"
@@ -171,48 +172,6 @@ std::vector<uint8_t> jpegBytes(const Rgba8Image& img) {
     return bytes;
 }
 
-// The JPEG with an APP1 Exif block after its start marker that holds one orientation tag.
-std::vector<uint8_t> withExifOrientation(std::vector<uint8_t> jpeg, int orientation) {
-    const uint8_t exif[] = {
-        'E',
-        'x',
-        'i',
-        'f',
-        0,
-        0, // Exif header
-        'I',
-        'I',
-        42,
-        0,
-        8,
-        0,
-        0,
-        0, // TIFF header, little-endian, IFD at 8
-        1,
-        0, // one entry
-        0x12,
-        0x01,
-        3,
-        0,
-        1,
-        0,
-        0,
-        0, // Orientation, SHORT, one value
-        uint8_t(orientation),
-        0,
-        0,
-        0, // its value
-        0,
-        0,
-        0,
-        0, // no next IFD
-    };
-    std::vector<uint8_t> segment = {0xff, 0xe1, 0, uint8_t(sizeof exif + 2)};
-    segment.insert(segment.end(), exif, exif + sizeof exif);
-    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
-    return jpeg;
-}
-
 DecodedPicture decodeBytes(const TempDir& dir, const std::vector<uint8_t>& bytes,
                            const char* name = "picture") {
     testsupport::writeBytes(dir.file(name), bytes);
@@ -252,7 +211,7 @@ TEST(Decode, JpegIsTurnedUprightByItsExifOrientation) {
     };
     for (const auto& [orientation, expected] : seen) {
         SCOPED_TRACE(orientation);
-        DecodedPicture d = decodeBytes(dir, withExifOrientation(plain, orientation));
+        DecodedPicture d = decodeBytes(dir, picturefiles::withExifOrientation(plain, orientation));
         EXPECT_EQ(d.format, "JPEG");
         const bool turned = orientation >= 5;
         EXPECT_EQ(d.image.width, turned ? 32 : 64);

@@ -42,6 +42,23 @@ std::vector<uint8_t> jpeg(int width, int height, const std::vector<uint8_t>& rgb
     return out;
 }
 
+std::vector<uint8_t> withExifOrientation(std::vector<uint8_t> jpeg, int orientation) {
+    // clang-format off
+    const uint8_t exif[] = {
+        'E', 'x', 'i', 'f', 0, 0,               // Exif header
+        'I', 'I', 42, 0, 8, 0, 0, 0,            // TIFF header, little-endian, IFD at 8
+        1, 0,                                   // one entry
+        0x12, 0x01, 3, 0, 1, 0, 0, 0,           // Orientation, SHORT, one value
+        uint8_t(orientation), 0, 0, 0,          // its value
+        0, 0, 0, 0,                             // no next IFD
+    };
+    // clang-format on
+    std::vector<uint8_t> segment = {0xff, 0xe1, 0, uint8_t(sizeof exif + 2)};
+    segment.insert(segment.end(), exif, exif + sizeof exif);
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
 std::vector<uint8_t> readPng(const std::string& path, int& width, int& height) {
     int channels = 0;
     stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
