@@ -94,11 +94,11 @@ Rgba8Image quadrants(int w, int h, uint8_t alpha = 255) {
 // Opaque pixels of random colours, the same every time.
 Rgba8Image noise(int w, int h) {
     Rgba8Image img{w, h, std::vector<uint8_t>(size_t(w) * h * 4, 255)};
-    uint32_t seed = 1;
+    uint32_t state = 1;
     for (size_t i = 0; i < img.rgba.size(); i += 4) {
         for (int k = 0; k < 3; ++k) {
-            seed = seed * 1664525u + 1013904223u;
-            img.rgba[i + k] = uint8_t(seed >> 24);
+            state = state * 1664525u + 1013904223u;
+            img.rgba[i + k] = uint8_t(state >> 24);
         }
     }
     return img;
@@ -390,11 +390,11 @@ TEST(Encode, TakesTheSmallerOfRunLengthAndUncompressed) {
         encodeForShow(quadrants(64, 64), UprightRows::BottomFirst, chosen);
     EXPECT_EQ(chosen.imageType, 10);
     Rgba8Image noise{64, 64, std::vector<uint8_t>(64 * 64 * 4, 255)};
-    uint32_t seed = 1;
+    uint32_t state = 1;
     for (size_t i = 0; i < noise.rgba.size(); i += 4) {
         for (int k = 0; k < 3; ++k) {
-            seed = seed * 1664525u + 1013904223u;
-            noise.rgba[i + k] = uint8_t(seed >> 24);
+            state = state * 1664525u + 1013904223u;
+            noise.rgba[i + k] = uint8_t(state >> 24);
         }
     }
     const std::vector<uint8_t> busy = encodeForShow(noise, UprightRows::BottomFirst, chosen);

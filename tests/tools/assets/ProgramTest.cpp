@@ -474,10 +474,10 @@ const Fault faults[] = {
     {"data/kestlog-3.tga",
      [](const std::string& p) {
          std::vector<uint8_t> bytes(64);
-         uint32_t seed = 7;
+         uint32_t state = 7;
          for (uint8_t& b : bytes) {
-             seed = seed * 1664525u + 1013904223u;
-             b = uint8_t(seed >> 24);
+             state = state * 1664525u + 1013904223u;
+             b = uint8_t(state >> 24);
          }
          testsupport::writeBytes(p, bytes);
      },
