@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -194,6 +195,22 @@ void writeSine(const std::string& path, int format, int sampleRate, int channels
     }
     sf_writef_float(file, samples.data(), frames);
     sf_close(file);
+}
+
+CommandRun runCommand(const std::string& command) {
+    CommandRun r;
+    std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) {
+        return r;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
+        r.out.append(buffer, n);
+    }
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
 }
 
 } // namespace testsupport

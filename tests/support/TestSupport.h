@@ -44,6 +44,14 @@ class ScopedChdir {
     std::string previous_;
 };
 
+// A shell command's exit status (-1 when it did not exit) and what it wrote on standard output and
+// standard error together.
+struct CommandRun {
+    int status = -1;
+    std::string out;
+};
+CommandRun runCommand(const std::string& command);
+
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);
 

@@ -20,25 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 
-struct Outcome {
-    int status = -1;
-    std::string out; // standard output and standard error
-};
+using Outcome = testsupport::CommandRun; // standard output and standard error together
 
 Outcome run(const std::string& command) {
-    Outcome r;
-    std::FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) {
-        return r;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
-        r.out.append(buf, n);
-    }
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return testsupport::runCommand(command);
 }
 
 Outcome showAssets(const std::string& args) {

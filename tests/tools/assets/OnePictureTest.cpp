@@ -19,29 +19,14 @@ using testsupport::TempDir;
 using testsupport::writeBytes;
 using Bytes = std::vector<uint8_t>;
 
-struct Ran {
-    int status;
-    std::string out;
-};
+using Ran = testsupport::CommandRun;
 
 std::string quoted(const std::string& s) {
     return "'" + s + "'";
 }
 
 Ran run(const std::string& command) {
-    Ran r{-1, {}};
-    std::FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (p == nullptr) {
-        return r;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
-        r.out.append(buffer, n);
-    }
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    return testsupport::runCommand(command);
 }
 
 Ran inspect(const std::string& args) {
