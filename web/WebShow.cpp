@@ -63,10 +63,6 @@ struct PageFile {
 std::vector<PageFile> startupFiles; // the music and every picture start-up loads
 std::vector<PageFile> cueFiles;     // asked for after start-up
 
-bool isPicture(const ShowFile& file) {
-    return file.role == FileRole::CataloguePicture || file.role == FileRole::CompositePicture;
-}
-
 // The show clock, in milliseconds. It reads 0 until the start gesture; then the page's real time
 // since the gesture, or with ?step the step times the frames played before the current one (so
 // the first frame is at 0). `stillClockMs` is the frame plan's clock while ?at rebuilds the state.
@@ -114,7 +110,7 @@ void ensureDisplay() {
 // desktop show would print it, and `detail` under it. None of these calls returns.
 [[noreturn]] void stopOnFile(const ShowFile& file, const std::string& detail) {
     setPageStopDetail(detail);
-    if (isPicture(file)) {
+    if (isPicture(file.role)) {
         // The reader's report. The record it fills makes a texture name before the checks of the
         // pixels, so it needs a GL context to reach them.
         ensureDisplay();
@@ -139,7 +135,7 @@ void checkFiles(std::vector<PageFile>& files) {
         if (state == PageFileState::Failed) {
             stopOnFile(file, std::string(file.path) + ": " + pageFileProblem(file.path));
         }
-        if (!isPicture(file) && webSoundState(file.path) == WebSoundState::Failed) {
+        if (!isPicture(file.role) && webSoundState(file.path) == WebSoundState::Failed) {
             stopOnFile(file, std::string(file.path) +
                                  ": arrived, but this browser cannot decode it as a sound");
         }
@@ -148,7 +144,7 @@ void checkFiles(std::vector<PageFile>& files) {
             continue;
         }
         f.checked = true;
-        if (isPicture(file)) {
+        if (isPicture(file.role)) {
             tga::Image image;
             const tga::Failure failure = tga::readFile(file.path, image);
             if (failure != tga::Failure::None) {

@@ -21,11 +21,11 @@ int pollDisplayKey();
 // itself closes nothing: the host decides what it means, and the show ends as on Esc.
 bool displayCloseRequested();
 
-// The handle that presenting needs (the window), and the present itself: the frame drawn so far
-// is handed to the renderer and the buffers are swapped, on every driver, including those with
-// nothing to show it on.
-void* getDisplayDC();
-void swapDisplayBuffers(void* dc);
+// Whether a display has been made (and so whether there is anything to present on).
+bool displayIsOpen();
+// The present: the frame drawn so far is handed to the renderer and the buffers are swapped, on
+// every driver, including those with nothing to show it on. Nothing happens without a display.
+void presentDisplay();
 
 // Size of the drawable in pixels (may exceed the window size on high-DPI screens).
 int displayWidth();

@@ -88,18 +88,18 @@ bool displayCloseRequested() {
     return closeRequested;
 }
 
-void* getDisplayDC() {
-    return displayWindow;
+bool displayIsOpen() {
+    return displayWindow != nullptr;
 }
 
-void swapDisplayBuffers(void* dc) {
-    if (dc) {
+void presentDisplay() {
+    if (displayWindow) {
         // A window system's swap hands the frame to the renderer itself; the offscreen driver's
         // swap on its pbuffer does nothing, and a software renderer then keeps every frame's
         // commands queued: memory grows without bound and frames fall ever further behind the
         // clock. Flushing first makes each frame be drawn on every driver.
         glFlush();
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(dc));
+        SDL_GL_SwapWindow(displayWindow);
     }
 }
 

@@ -229,11 +229,12 @@ bool displayCloseRequested() {
     return closeRequested;
 }
 
-void* getDisplayDC() {
-    return context > 0 ? &context : nullptr;
+bool displayIsOpen() {
+    return context > 0;
 }
 
-void swapDisplayBuffers(void*) {}
+// The browser shows the canvas once the animation frame's callback returns.
+void presentDisplay() {}
 
 int displayWidth() {
     return context > 0 ? bufferWidth : 0;

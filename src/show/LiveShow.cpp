@@ -17,7 +17,7 @@ void showFrame() {
     showTimeMs = readShowClock();
     renderFrame(showTimeMs);
     pollInput();
-    swapDisplayBuffers(getDisplayDC());
+    presentDisplay();
 }
 
 int showMain() {

@@ -1,6 +1,6 @@
 #include "textures/PictureProblem.h"
 
-#include "textures/TgaHeader.h"
+#include "textures/TGAHeader.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -66,7 +66,7 @@ TEST(DisplaySurface, DrawableMatchesTheRequestedSize) {
     createHiddenDisplay(48, 40);
     EXPECT_EQ(displayWidth(), 48);
     EXPECT_EQ(displayHeight(), 40);
-    EXPECT_NE(getDisplayDC(), nullptr);
+    EXPECT_TRUE(displayIsOpen());
 }
 
 // A clock that runs a script: frame n reads times[n] (the last one repeats) and, before
@@ -90,7 +90,7 @@ void drainWindowEvents() {
 uint32_t scriptedClock() {
     // Reads before the display opens belong to start-up (the sound layer stamps the music's
     // start), not to a frame.
-    if (getDisplayDC() == nullptr) {
+    if (!displayIsOpen()) {
         return script->times.front();
     }
     size_t frame = script->reads++;

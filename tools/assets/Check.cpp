@@ -12,7 +12,7 @@
 #include "platform/SoundProblem.h"
 #include "textures/PictureProblem.h"
 #include "textures/TGALoader.h"
-#include "textures/TgaHeader.h"
+#include "textures/TGAHeader.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "PictureImport.h"
 
 #include "textures/TGALoader.h"
-#include "textures/TgaHeader.h"
+#include "textures/TGAHeader.h"
 
 #include <libexif/exif-data.h>
 #include <jpeglib.h>

@@ -8,7 +8,7 @@
 #include "Text.h"
 
 #include "textures/TGALoader.h"
-#include "textures/TgaHeader.h"
+#include "textures/TGAHeader.h"
 
 #include <stb_image_resize.h>
 #include <stb_image_write.h>

@@ -7,7 +7,7 @@
 
 #include "platform/SoundFile.h"
 #include "platform/SoundProblem.h"
-#include "textures/TgaHeader.h"
+#include "textures/TGAHeader.h"
 
 #include <algorithm>
 #include <cstdio>

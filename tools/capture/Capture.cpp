@@ -1,7 +1,7 @@
 #include "Capture.h"
 
 #include "AudioMix.h"
-#include "FramePlan.h"
+#include "CaptureRange.h"
 #include "FrameWriter.h"
 #include "YuvConverter.h"
 #include "PngFile.h"
@@ -227,7 +227,7 @@ std::string framePath(const std::string& dir, int64_t n) {
 // The sound of the capture: every stream the show starts, each decoded whole at MixRate in stereo
 // and placed at its start clock, cut to the plan's samples. A file that cannot be decoded is left
 // out and named in `undecodable`, with its reason.
-void mixSoundTrack(const std::vector<StartedStream>& started, const FramePlan& plan,
+void mixSoundTrack(const std::vector<StartedStream>& started, const CaptureRange& plan,
                    std::vector<float>& mix, std::map<std::string, int>& undecodable) {
     std::map<std::string, std::vector<float>> decoded;
     std::vector<PlacedSound> placed;
@@ -274,7 +274,7 @@ int captureStill(const CaptureOptions& o) {
 }
 
 int captureFrames(const CaptureOptions& o) {
-    const FramePlan plan = planFrames(o.fromMs, o.toMs, o.fps);
+    const CaptureRange plan = planCaptureRange(o.fromMs, o.toMs, o.fps);
     ProgressBar progress(plan.end);
     FrameWriter writer(o.width, o.height,
                        [&o](int64_t n, const std::vector<uint8_t>& rgb, bool, std::string& error) {
@@ -297,7 +297,7 @@ int captureFrames(const CaptureOptions& o) {
 // music, at start-up) and the cues that advancing along the plan starts, found by advancing
 // along it once without drawing, with the cues noted instead of played. The show's state is put
 // back to process start afterwards, so the frames are drawn from the beginning as before.
-std::vector<StartedStream> streamsOfPlan(const CaptureOptions& o, const FramePlan& plan) {
+std::vector<StartedStream> streamsOfPlan(const CaptureOptions& o, const CaptureRange& plan) {
     std::vector<StartedStream> started = soundLayerStartedStreams();
     if (o.fish >= 0 || plan.end == 0) {
         return started; // the tableau starts no sound
@@ -318,7 +318,7 @@ std::vector<StartedStream> streamsOfPlan(const CaptureOptions& o, const FramePla
 // mixed beforehand, beside them. The video is written under a temporary name and takes its own
 // only when it is complete, so no half-made video stays behind under the name of a finished one.
 int captureVideo(const CaptureOptions& o) {
-    const FramePlan plan = planFrames(o.fromMs, o.toMs, o.fps);
+    const CaptureRange plan = planCaptureRange(o.fromMs, o.toMs, o.fps);
     TempFileRemover removeAtReturn;
     // The temporary video ends as the output does, so that ffmpeg picks the container the user
     // asked for.
@@ -426,7 +426,7 @@ std::vector<std::string> captureDataFiles(const CaptureOptions& o) {
     // A cue is read on the first frame of its scene, the first frame past the scene before it.
     uint32_t lastClock = o.atMs;
     if (o.output != CaptureOutput::Still) {
-        lastClock = frameClockMs(planFrames(o.fromMs, o.toMs, o.fps).end - 1, o.fps);
+        lastClock = frameClockMs(planCaptureRange(o.fromMs, o.toMs, o.fps).end - 1, o.fps);
     }
     std::vector<std::string> files;
     for (const ShowFile& file : ShowFiles) {

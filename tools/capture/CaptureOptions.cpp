@@ -1,7 +1,7 @@
 #include "CaptureOptions.h"
 
 #include "CommandLine.h"
-#include "FramePlan.h"
+#include "CaptureRange.h"
 
 #include <algorithm>
 #include <cctype>
@@ -181,7 +181,7 @@ ParsedOptions parseCaptureOptions(int argc, const char* const* argv) {
             return fail("--from " + std::to_string(o.fromMs) + " --to " + std::to_string(o.toMs) +
                         ": the range is empty (--to is not included)");
         }
-        if (planFrames(o.fromMs, o.toMs, o.fps).frameCount() == 0) {
+        if (planCaptureRange(o.fromMs, o.toMs, o.fps).frameCount() == 0) {
             return fail("the range " + std::to_string(o.fromMs) + " to " + std::to_string(o.toMs) +
                         " ms holds no frame at " + std::to_string(o.fps) + " fps");
         }

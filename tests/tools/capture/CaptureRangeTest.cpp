@@ -1,5 +1,5 @@
 // Which frames a range holds, the clock each is drawn at, and the sound samples that go with them.
-#include "FramePlan.h"
+#include "CaptureRange.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class RangePlan : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(RangePlan, HoldsExactlyTheFramesWhoseClockIsInTheRange) {
     const PlanCase& c = GetParam();
-    FramePlan plan = planFrames(c.fromMs, c.toMs, c.fps);
+    CaptureRange plan = planCaptureRange(c.fromMs, c.toMs, c.fps);
     EXPECT_EQ(plan.first, c.first);
     EXPECT_EQ(plan.end, c.end);
     EXPECT_EQ(plan.firstSample, c.firstSample);
@@ -35,7 +35,7 @@ TEST_P(RangePlan, HoldsExactlyTheFramesWhoseClockIsInTheRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FramePlan, RangePlan,
+    CaptureRange, RangePlan,
     ::testing::Values(PlanCase{"WholeShowAt60", 0, 165000, 60, 0, 9900, 0, 7276500},
                       PlanCase{"AroundScene2At60", 12900, 13300, 60, 774, 798, 568890, 586530},
                       PlanCase{"RangeOffTheFrameGridAt24", 1, 999, 24, 1, 24, 1837, 44100},
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                                316770}),
     [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.name; });
 
-TEST(FramePlan, FrameClocksRoundDownAndNeverRepeat) {
+TEST(CaptureRange, FrameClocksRoundDownAndNeverRepeat) {
     // 1000 / 60 ms a frame: 16, 33, 50, 66, 83, 100 ...
     EXPECT_EQ(frameClockMs(1, 60), 16u);
     EXPECT_EQ(frameClockMs(2, 60), 33u);
@@ -61,7 +61,7 @@ TEST(FramePlan, FrameClocksRoundDownAndNeverRepeat) {
     }
 }
 
-TEST(FramePlan, ClockSamplesAt441PerTenMs) {
+TEST(CaptureRange, ClockSamplesAt441PerTenMs) {
     EXPECT_EQ(clockSample(0), 0);
     EXPECT_EQ(clockSample(10), 441);
     EXPECT_EQ(clockSample(12983), 572550); // 572550.3 rounded down

@@ -1,4 +1,4 @@
-#include "textures/TgaHeader.h"
+#include "textures/TGAHeader.h"
 
 #include <cstring>
 #include <filesystem>

@@ -16,7 +16,7 @@ int64_t clockSample(uint32_t ms);
 
 // The frames [first, end) whose clock lies in [fromMs, toMs), and the sound samples
 // [firstSample, endSample) that play while they are shown.
-struct FramePlan {
+struct CaptureRange {
     int64_t first = 0;
     int64_t end = 0;
     int64_t firstSample = 0;
@@ -24,4 +24,4 @@ struct FramePlan {
     int64_t frameCount() const { return end - first; }
     int64_t sampleCount() const { return endSample - firstSample; }
 };
-FramePlan planFrames(uint32_t fromMs, uint32_t toMs, int fps);
+CaptureRange planCaptureRange(uint32_t fromMs, uint32_t toMs, int fps);
