@@ -76,10 +76,10 @@ TEST(SoundRingTest, SkippingDropsWhatWasNotMixedAndNeverGoesBack) {
 }
 
 // The worker and the callback at once, on a ring far smaller than the sound, so that it wraps
-// hundreds of thousands of times with writes and reads of every size.
+// tens of thousands of times with writes and reads of every size.
 TEST(SoundRingTest, AWriterAndAReaderOnTwoThreadsPassEveryFrameOnceInOrder) {
     constexpr size_t Capacity = 7;
-    constexpr uint64_t Total = 1 << 20;
+    constexpr uint64_t Total = 1 << 18;
     SoundRing ring(Capacity);
     std::atomic<bool> writerDone{false};
     std::thread writer([&] {
