@@ -72,9 +72,11 @@ std::string pictureFix(const std::string& dir, const std::string& path, const Sh
     const std::string orImport = ", or make it from your picture with " + fresh;
     const tga::Header h = tga::readHeader(path);
     const RowOrder order = judgeRowOrder(fileBytes(path));
-    bool importReads = true;
+    // Whether import reads it, and whether its rows could matter at all.
+    bool importReads = true, sameEitherWay = false;
     try {
-        decodePicture(path);
+        const Rgba8Image picture = decodePicture(path).image;
+        sameEitherWay = flippedVertically(picture).rgba == picture.rgba;
     } catch (const std::exception&) {
         importReads = false;
     }
@@ -83,6 +85,9 @@ std::string pictureFix(const std::string& dir, const std::string& path, const Sh
     auto setting = [&](const std::string& what, bool upright, const char* otherWay = nullptr) {
         if (!importReads) {
             return what + orImport;
+        }
+        if (sameEitherWay) {
+            return what + ", or convert it with " + itself;
         }
         if (order.writer == RowWriter::Unknown) {
             return "convert it with " + itself +
