@@ -17,10 +17,7 @@
 #include "textures/TGAHeader.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -46,17 +43,6 @@ void note(Tally& tally, const char* file, const std::string& what, const std::st
     ++tally.notes;
 }
 
-// The file's bytes; none for a folder or a file that cannot be read.
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-}
-
 bool uprightThere(const RowOrder& order, const ShowFile& file) {
     return uprightIn(order, file.upright);
 }
@@ -71,7 +57,7 @@ std::string pictureFix(const std::string& dir, const std::string& path, const Sh
     const std::string itself = "`" + importCommand(path, file.path, dir) + "`";
     const std::string orImport = ", or make it from your picture with " + fresh;
     const tga::Header h = tga::readHeader(path);
-    const RowOrder order = judgeRowOrder(fileBytes(path));
+    const RowOrder order = judgeRowOrder(readFileBytes(path));
     // Whether import reads it, and whether its rows could matter at all.
     bool importReads = true, sameEitherWay = false;
     try {
@@ -177,33 +163,28 @@ std::string pictureFix(const std::string& dir, const std::string& path, const Sh
 // A note on a picture the show reads whose rows run, or may run, the wrong way for its slot.
 void checkRowOrder(Tally& tally, const std::string& dir, const std::string& path,
                    const ShowFile& file, const tga::Image& image) {
-    const RowOrder order = judgeRowOrder(fileBytes(path));
-    if (sameUpsideDown(image)) {
+    const RowVerdict verdict = judgeRows(path, image, file.upright);
+    if (!verdict.noted()) {
         return;
     }
+    const RowOrder& order = verdict.order;
     const std::string itself = "`" + importCommand(path, file.path, dir) + "`";
     const char* place = file.upright == UprightRows::TopFirst ? "top" : "bottom";
     switch (order.writer) {
     case RowWriter::Declared:
-        if (!uprightThere(order, file)) {
-            note(tally, file.path,
-                 std::string("its rows run ") +
-                     (order.headerTopFirst ? "top first" : "bottom first") +
-                     ", as its header says" +
-                     (order.footer ? " and its TGA 2.0 footer vouches" : "") +
-                     ", but the show puts this file's first row at the " + place +
-                     ": the show draws it upside down here",
-                 "turn it with " + itself);
-        }
+        note(tally, file.path,
+             std::string("its rows run ") + (order.headerTopFirst ? "top first" : "bottom first") +
+                 ", as its header says" + (order.footer ? " and its TGA 2.0 footer vouches" : "") +
+                 ", but the show puts this file's first row at the " + place +
+                 ": the show draws it upside down here",
+             "turn it with " + itself);
         return;
     case RowWriter::ImageMagick6:
-        if (!uprightThere(order, file)) {
-            note(tally, file.path,
-                 "probably written by ImageMagick 6 with its rows top first (no TGA 2.0 footer, "
-                 "its header and packets as ImageMagick 6 writes them): the show draws it upside "
-                 "down here (`show-assets sheet` draws it as the show does)",
-                 "turn it with " + itself + ", which reads ImageMagick 6's rows top first");
-        }
+        note(tally, file.path,
+             "probably written by ImageMagick 6 with its rows top first (no TGA 2.0 footer, its "
+             "header and packets as ImageMagick 6 writes them): the show draws it upside down "
+             "here (`show-assets sheet` draws it as the show does)",
+             "turn it with " + itself + ", which reads ImageMagick 6's rows top first");
         return;
     case RowWriter::Unknown: {
         // The flags speak of the header: --flip takes the rows the other way from it. Where the

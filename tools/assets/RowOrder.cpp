@@ -1,6 +1,9 @@
 #include "RowOrder.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace art {
 
@@ -86,6 +89,38 @@ bool sameUpsideDown(const tga::Image& image) {
         }
     }
     return true;
+}
+
+std::vector<uint8_t> readFileBytes(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+RowVerdict judgeRows(const std::string& path, const tga::Image& image, UprightRows rows) {
+    RowVerdict verdict;
+    verdict.order = judgeRowOrder(readFileBytes(path));
+    verdict.upright = uprightIn(verdict.order, rows);
+    verdict.matters = !sameUpsideDown(image);
+    return verdict;
+}
+
+std::string rowsLabel(const RowVerdict& v) {
+    const std::string upsideDown = v.noted() && !v.upright ? ", upside down here" : "";
+    switch (v.order.writer) {
+    case RowWriter::Declared:
+        return std::string("rows ") + (v.order.headerTopFirst ? "top" : "bottom") + " first" +
+               upsideDown;
+    case RowWriter::ImageMagick6:
+        return "probably ImageMagick 6's, rows top first" + upsideDown;
+    case RowWriter::Unknown:
+        return v.noted() ? "rows either way, writer unknown" : "rows bottom first, says its header";
+    }
+    return "";
 }
 
 bool hasTgaFooter(const std::vector<uint8_t>& file) {

@@ -46,6 +46,27 @@ bool sameUpsideDown(const tga::Image& image);
 // The judgement on a TGA file's bytes (any TGA type: true colour, greyscale, colour-mapped).
 RowOrder judgeRowOrder(const std::vector<uint8_t>& file);
 
+// The kit's word on the rows of a picture the show reads, for where the show draws it.
+struct RowVerdict {
+    RowOrder order;
+    bool upright = true; // it stands upright there, as far as the kit can tell
+    bool matters = true; // the picture does not look the same upside down
+    // Whether it is worth a word: drawn upside down, or its rows may run either way.
+    bool noted() const { return matters && (!upright || order.writer == RowWriter::Unknown); }
+};
+
+// The verdict on the TGA file at `path`, whose pixels the show's reader gave as `image`, for a
+// slot drawn upright from `rows`.
+RowVerdict judgeRows(const std::string& path, const tga::Image& image, UprightRows rows);
+
+// The verdict in a few words, for the sheet's label and the slots table: "rows bottom first",
+// "probably ImageMagick 6's, rows top first, upside down here", "rows either way, writer
+// unknown".
+std::string rowsLabel(const RowVerdict& verdict);
+
+// The file's bytes; none for a folder or a file that cannot be read.
+std::vector<uint8_t> readFileBytes(const std::string& path);
+
 // True when the bytes end in a TGA 2.0 footer.
 bool hasTgaFooter(const std::vector<uint8_t>& file);
 

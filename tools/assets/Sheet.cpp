@@ -17,11 +17,7 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
-#include <cstring>
-#include <tuple>
-#include <utility>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -62,33 +58,6 @@ void label(Canvas& sheet, const std::string& text, float cx, float cy, float siz
     look.fill = colour;
     look.shadow.a = 0;
     drawTitle(sheet, text, s, cx, cy, look);
-}
-
-// Which way the file's rows run, as check judges it, and whether that is a warning: a picture
-// drawn upside down here, or one whose rows may run either way.
-std::pair<std::string, bool> rowsLabel(const std::string& path, const ShowFile& file,
-                                       const tga::Image& image) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    const RowOrder order = judgeRowOrder(bytes);
-    const bool upright = uprightIn(order, file.upright);
-    const bool symmetric = sameUpsideDown(image);
-    switch (order.writer) {
-    case RowWriter::Declared:
-        return {std::string("rows ") + (order.headerTopFirst ? "top" : "bottom") + " first" +
-                    (upright || symmetric ? "" : ": upside down here"),
-                !upright && !symmetric};
-    case RowWriter::ImageMagick6:
-        return {std::string("probably ImageMagick 6: rows top first") +
-                    (upright || symmetric ? "" : ", upside down here"),
-                !upright && !symmetric};
-    case RowWriter::Unknown:
-        return {symmetric ? "rows bottom first, say its header"
-                          : "writer unknown: its rows may run either way",
-                !symmetric};
-    }
-    return {"", false};
 }
 
 } // namespace
@@ -165,11 +134,11 @@ int runSheet(const std::vector<std::string>& args) {
                 }
             }
             const tga::Header header = tga::readHeader(path);
-            std::string rows;
-            std::tie(rows, warn) = rowsLabel(path, file, image);
+            const RowVerdict rows = judgeRows(path, image, file.upright);
+            warn = rows.noted();
             form = std::to_string(image.width) + " x " + std::to_string(image.height) + ", " +
                    std::to_string(image.bitsPerPixel) + "-bit, type " +
-                   std::to_string(header.type()) + ", " + rows;
+                   std::to_string(header.type()) + ", " + rowsLabel(rows);
         }
         label(sheet, file.path, at.x + at.w * 0.5f, float(at.y + TileHeight + 14), 15,
               hex(0xffffff), float(at.w));

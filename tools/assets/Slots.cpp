@@ -4,11 +4,13 @@
 // it is drawn at on a 16:9 screen. All of it comes from the manifest's scene table and file list
 // and from the quads the drawing code puts the pictures on.
 #include "Commands.h"
+#include "RowOrder.h"
 #include "SlotMap.h"
 
 #include "platform/SoundFile.h"
 #include "platform/SoundProblem.h"
 #include "textures/TGAHeader.h"
+#include "textures/TGALoader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,8 +87,8 @@ std::string packForm(const ShowFile& file) {
     return "-";
 }
 
-// The file's form in `dir`, from its header: size and depth, and a warning where the header's
-// row order is not the one the show draws upright.
+// The file's form in `dir`, from its header: size and depth, what the show's reader refuses in
+// it, and a warning where its rows run, or may run, the wrong way for its slot.
 std::string folderForm(const ShowFile& file, const std::string& dir) {
     const std::string path = (fs::path(dir) / file.path).string();
     std::error_code ec;
@@ -128,11 +130,13 @@ std::string folderForm(const ShowFile& file, const std::string& dir) {
     if (h.xOrigin() != 0 || h.yOrigin() != 0) {
         form += ", origin " + std::to_string(h.xOrigin()) + ", " + std::to_string(h.yOrigin());
     }
-    const bool wantTop = file.upright == UprightRows::TopFirst;
-    if (h.topRowFirst() != wantTop) {
-        form +=
-            ", header: " + std::string(rowOrderName(h.topRowFirst() ? UprightRows::TopFirst
-                                                                    : UprightRows::BottomFirst));
+    // Which way its rows run, where that is worth a word, as check judges it.
+    tga::Image image;
+    if (tga::readFile(path, image) == tga::Failure::None) {
+        const RowVerdict rows = judgeRows(path, image, file.upright);
+        if (rows.noted()) {
+            form += ", " + rowsLabel(rows);
+        }
     }
     return form;
 }

@@ -758,13 +758,23 @@ TEST(Slots, ListsEveryFileOnceWithTheScenesOfTheSceneTable) {
     }
 }
 
+// Light rows over dark ones, 32 bits a pixel.
+std::vector<uint8_t> halves32(int w, int h) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            rgba.insert(rgba.end(), {uint8_t(y < h / 2 ? 200 : 10), 20, 30, 255});
+        }
+    }
+    return rgba;
+}
+
 TEST(Slots, InAFolderGivesEachFilesOwnSizeAndAWrongRowOrder) {
     TempDir dir;
     testsupport::writeTestPack(dir.path());
     fs::remove(dir.file("data/logo2.tga"));
-    testsupport::writeBytes(
-        dir.file("data/zvq.tga"),
-        testsupport::makeTga(16, 4, 32, 2, testsupport::solidPixels(16, 4, 32, {1, 2, 3}), 0x20));
+    testsupport::writeBytes(dir.file("data/zvq.tga"),
+                            testsupport::makeTga(16, 4, 32, 2, halves32(16, 4), 0x20));
     std::ofstream(dir.file("data/Image2.tga")) << "plain words, not a picture";
     std::vector<uint8_t> greyWithId = testsupport::makeTga(4, 2, 24, 2, pixels8x8(24));
     greyWithId[0] = 2, greyWithId[2] = 3, greyWithId[16] = 8;
@@ -776,7 +786,7 @@ TEST(Slots, InAFolderGivesEachFilesOwnSizeAndAWrongRowOrder) {
         size[row.at(1)] = row.at(2);
     }
     EXPECT_EQ(size["data/logo2.tga"], "missing");
-    EXPECT_EQ(size["data/zvq.tga"], "16 x 4, 32-bit, header: top row first");
+    EXPECT_EQ(size["data/zvq.tga"], "16 x 4, 32-bit, rows top first, upside down here");
     EXPECT_EQ(size["data/Image2.tga"], "not a TGA");
     EXPECT_EQ(size["data/Image3.tga"], "4 x 2, 8-bit, greyscale, image ID");
     EXPECT_EQ(size["data/light.tga"], "8 x 8, 24-bit");
