@@ -751,15 +751,20 @@ ImportOutcome importPicture(const std::string& picture, const ShowFile& file,
     }
     const std::string where = shapeName(target) + ", the shape the show draws " + file.path +
                               " at on a " + shapeName(o.screen) + " screen";
+    // Asked for, a crop or bars meet the shape to the pixel; unasked, only past a few per cent.
+    const bool fitted = differs || o.shape != ShapeChoice::Auto;
     std::string shapeLine;
     Sides sides;
-    if (shape == ShapeChoice::Crop && differs) {
+    auto anySide = [&sides] { return sides.left + sides.right + sides.top + sides.bottom > 0; };
+    if (shape == ShapeChoice::Crop && fitted) {
         image = croppedTo(image, target, sides);
-        shapeLine = "  cropped to " + where + ": cut " + sidesText(sides) +
-                    (o.shape == ShapeChoice::Auto
-                         ? "; --pad keeps the whole picture, --stretch stretches it"
-                         : "");
-    } else if (shape == ShapeChoice::Pad && differs) {
+        if (anySide()) {
+            shapeLine = "  cropped to " + where + ": cut " + sidesText(sides) +
+                        (o.shape == ShapeChoice::Auto
+                             ? "; --pad keeps the whole picture, --stretch stretches it"
+                             : "");
+        }
+    } else if (shape == ShapeChoice::Pad && fitted) {
         uint8_t colour[4] = {0, 0, 0, 255};
         if (o.padColourGiven) {
             std::memcpy(colour, o.padColour, 4);
@@ -767,8 +772,10 @@ ImportOutcome importPicture(const std::string& picture, const ShowFile& file,
             colour[3] = 0;
         }
         image = paddedTo(image, target, colour, sides);
-        shapeLine =
-            "  padded to " + where + ": " + colourName(colour) + " bars of " + sidesText(sides);
+        if (anySide()) {
+            shapeLine =
+                "  padded to " + where + ": " + colourName(colour) + " bars of " + sidesText(sides);
+        }
     } else if (differs && o.shape == ShapeChoice::Stretch) {
         shapeLine = "  stretched from " + shapeName(own) + " to " + where;
     } else if (differs && itself) {
