@@ -779,7 +779,9 @@ ImportOutcome importPicture(const std::string& picture, const ShowFile& file,
     } else if (differs && o.shape == ShapeChoice::Stretch) {
         shapeLine = "  stretched from " + shapeName(own) + " to " + where;
     } else if (differs && itself) {
-        shapeLine = "  kept at " + shapeName(target) + ", the shape the show draws it at now";
+        shapeLine = "  kept at " + shapeName(target) +
+                    ", as the show draws it now; --crop or --pad fit its " + shapeName(own) +
+                    " of pixels instead";
     }
 
     const PictureSpec* pack = packPictureOf(file);

@@ -657,6 +657,28 @@ TEST(Fit, CropOrPadMeetsTheSlotsShapeCentred) {
     }
 }
 
+// A file the show already reads, imported again in its own place (to turn it, or to --fit it),
+// keeps the shape the show draws it at, unless a crop or bars are asked for.
+TEST(Fit, TheShowsOwnFileInItsPlaceKeepsItsShape) {
+    TempDir dir;
+    const ShowFile& zvq = *findShowFile("data/zvq.tga");
+    const std::string path = dir.file("data/zvq.tga");
+    testsupport::writeBytes(path, encodeTga(quadrants(400, 300), TgaFormat{2, 24, false}));
+    ImportOutcome kept = importPicture(path, zvq, dir.path(), ImportOptions{});
+    ASSERT_GE(kept.lines.size(), 3u);
+    EXPECT_EQ(kept.lines[2], "  kept at 16:9, as the show draws it now; --crop or --pad fit its "
+                             "4:3 of pixels instead");
+    tga::Image image;
+    ASSERT_EQ(tga::readFile(path, image), tga::Failure::None);
+    EXPECT_EQ(image.width, 400u);
+    EXPECT_EQ(image.height, 300u);
+    ImportOptions crop;
+    crop.shape = ShapeChoice::Crop;
+    importPicture(path, zvq, dir.path(), crop);
+    ASSERT_EQ(tga::readFile(path, image), tga::Failure::None);
+    EXPECT_EQ(image.height, 225u);
+}
+
 // Bars are transparent where the show draws the file over another picture, black elsewhere,
 // unless a colour is given.
 TEST(Fit, PadBarsAreTransparentOverOtherPictures) {
