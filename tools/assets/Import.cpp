@@ -18,7 +18,9 @@ constexpr const char* Usage =
     "  FILE     the show's file it becomes, with or without data/ (show-assets slots lists them)\n"
     "  DIR      the folder that holds data/ (the working directory when not given)\n"
     "  --size WxH  resample to W x H pixels; --fit  to the default pack's size for FILE\n"
-    "  --flip      turn it upside down (for a TGA whose header gives the wrong row order)\n";
+    "  --flip      turn it upside down (for a TGA whose header gives the wrong row order)\n"
+    "or:    show-assets import SOUND FILE [DIR] [--loop | --fit]   (a sound)\n"
+    "       show-assets import FOLDER [DIR]   (every picture and sound in FOLDER)\n";
 
 struct Options {
     std::string picture, file, dir = ".";
@@ -114,6 +116,12 @@ bool powerOfTwo(int v) {
 } // namespace
 
 int runImport(const std::vector<std::string>& args) {
+    if (importsFolder(args)) {
+        return runFolderImport(args);
+    }
+    if (importsSound(args)) {
+        return runSoundImport(args);
+    }
     Options o;
     if (!parse(args, o)) {
         std::fputs(Usage, stderr);
