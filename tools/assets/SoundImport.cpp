@@ -297,8 +297,13 @@ DecodedAudio decodeAudio(const std::string& path, double keepSeconds, const std:
     return out;
 }
 
+// The medium sinc: its error (134 dB under a 1 kHz tone, 115 dB under 15 kHz) lies far below what
+// a 16-bit WAV or an MP3 keeps, at a quarter of the best one's time (a 168 s track takes about
+// 1.5 s rather than 6); it leaves 20 kHz 3 dB down, above the band LAME keeps for the music.
+const Resampler ImportResampler = Resampler::SincMedium;
+
 std::vector<float> resampleAudio(const std::vector<float>& samples, int channels, int fromRate,
-                                 int toRate) {
+                                 int toRate, Resampler resampler) {
     if (fromRate == toRate || samples.empty()) {
         return samples;
     }
@@ -312,7 +317,10 @@ std::vector<float> resampleAudio(const std::vector<float>& samples, int channels
     data.output_frames = long(out.size() / size_t(channels));
     data.src_ratio = ratio;
     data.end_of_input = 1;
-    if (int error = src_simple(&data, SRC_SINC_BEST_QUALITY, channels)) {
+    const int converter = resampler == Resampler::SincBest     ? SRC_SINC_BEST_QUALITY
+                          : resampler == Resampler::SincMedium ? SRC_SINC_MEDIUM_QUALITY
+                                                               : SRC_SINC_FASTEST;
+    if (int error = src_simple(&data, converter, channels)) {
         throw SoundImportError(std::string("resampling failed: ") + src_strerror(error));
     }
     out.resize(size_t(data.output_frames_gen) * size_t(channels));

@@ -50,10 +50,15 @@ struct DecodedAudio {
 DecodedAudio decodeAudio(const std::string& path, double keepSeconds = -1,
                          const std::string& ffmpeg = "", const std::string& scratch = "");
 
+// libsamplerate's converters: its sinc ones, best (the slowest), medium and fastest.
+enum class Resampler { SincBest, SincMedium, SincFastest };
+// The one import uses (see bench/assets for the figures that chose it).
+extern const Resampler ImportResampler;
+
 // Interleaved frames of `channels` channels at `fromRate` resampled to `toRate` with
-// libsamplerate's best sinc converter. The same samples when the rates agree.
+// libsamplerate. The same samples when the rates agree.
 std::vector<float> resampleAudio(const std::vector<float>& samples, int channels, int fromRate,
-                                 int toRate);
+                                 int toRate, Resampler resampler = ImportResampler);
 
 // What shaping the music did, for the person.
 struct MusicShaping {
