@@ -60,7 +60,8 @@ std::string formatOf(const std::string& path) {
     in.read(b, sizeof b);
     const std::string head(b, size_t(in.gcount()));
     auto at = [&](size_t offset, const char* text) {
-        return head.compare(offset, std::strlen(text), text) == 0;
+        const size_t n = std::strlen(text);
+        return head.size() >= offset + n && head.compare(offset, n, text) == 0;
     };
     if ((at(0, "RIFF") && at(8, "WAVE")) || at(0, "RF64")) {
         return "WAV";
