@@ -10,6 +10,7 @@
 #include "manifest/Manifest.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -187,6 +188,58 @@ TEST_F(WineTools, AssetsImportWritesTheFileTheLinuxBuildWrites) {
             EXPECT_EQ(checked.status, 0) << checked.out;
         }
     }
+}
+
+// Sounds and a whole folder: the lines and files of the Linux build. Windows' libsndfile reads
+// no FLAC: without ffmpeg.exe the import says what it reads and what to do.
+TEST_F(WineTools, AssetsImportSoundsAndFoldersAsTheLinuxBuildDoes) {
+    testsupport::writeSine(dir_.file("cue.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000,
+                           440, 0.5);
+    testsupport::writeSine(dir_.file("song.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+                           5 * 44100, 330, 0.5);
+    testsupport::writeSine(dir_.file("song.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
+                           44100, 330, 0.5);
+    fs::create_directories(dir_.file("mine"));
+    testsupport::writeBytes(dir_.file("mine/zvq.png"),
+                            picturefiles::png(64, 32, picturefiles::redOverBlue(64, 32), 3));
+    fs::copy_file(dir_.file("cue.wav"), dir_.file("mine/Soap.wav"));
+    testsupport::writeBytes(dir_.file("mine/notes.txt"), {'h', 'i'});
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> files; // written
+    } cases[] = {
+        {{"import", "cue.wav", "kest.wav"}, {CueFiles[CueKest]}},
+        {{"import", "song.wav", "fast.mp3", "--loop"}, {MusicFile}},
+        {{"import", "mine"}, {CataloguePictures[SlotZvq], CueFiles[CueSoap]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        testsupport::writeTestPack(dir_.path());
+        Outcome onLinux = assetsOnLinux(c.args);
+        ASSERT_EQ(onLinux.status, 0) << onLinux.out << onLinux.err;
+        std::vector<std::vector<uint8_t>> fromLinux;
+        for (const std::string& file : c.files) {
+            fromLinux.push_back(testsupport::readBytes(dir_.file(file)));
+        }
+        testsupport::writeTestPack(dir_.path());
+        Outcome onWindows = assetsOnWindows(c.args);
+        EXPECT_EQ(onWindows.status, 0) << onWindows.err;
+        EXPECT_EQ(onWindows.out, windowsLines(onLinux.out));
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            EXPECT_TRUE(testsupport::readBytes(dir_.file(c.files[i])) == fromLinux[i])
+                << c.files[i] << " differs";
+        }
+        Outcome checked = assetsOnLinux({"check", "."});
+        EXPECT_EQ(checked.status, 0) << checked.out;
+    }
+
+    Outcome flac = assetsOnWindows({"import", "song.flac", "fast.mp3"});
+    EXPECT_EQ(flac.status, 1);
+    EXPECT_EQ(flac.err, windowsLines("show-assets import: song.flac: a FLAC file that the show's "
+                                     "decoder does not read (it reads WAV and MP3); ffmpeg reads "
+                                     "more, but there is none here: put ffmpeg.exe beside "
+                                     "show-assets.exe or on PATH, or save the sound as WAV or "
+                                     "MP3\n"));
 }
 
 // Windows' own way of writing paths: backslashes in FILE and DIR, and a drive letter (Wine's Z:

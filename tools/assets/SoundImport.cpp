@@ -100,23 +100,31 @@ std::string withArticle(const std::string& format) {
     return (std::strchr("AEIOUM", format.empty() ? 'x' : format[0]) ? "an " : "a ") + format;
 }
 
-// "WAV, MP3, FLAC and Ogg Vorbis" (or fewer): what the show's decoder reads here. Windows'
-// libsndfile is built without FLAC and Ogg.
-std::string ownFormats() {
+// Whether the show's decoder here was built with FLAC and Ogg: Windows' libsndfile is not.
+struct OwnDecoder {
     bool flac = false, ogg = false;
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO info{};
-        info.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0) {
-            flac = flac || info.format == SF_FORMAT_FLAC;
-            ogg = ogg || info.format == SF_FORMAT_OGG;
+    OwnDecoder() {
+        int count = 0;
+        sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+        for (int i = 0; i < count; ++i) {
+            SF_FORMAT_INFO info{};
+            info.format = i;
+            if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0) {
+                flac = flac || info.format == SF_FORMAT_FLAC;
+                ogg = ogg || info.format == SF_FORMAT_OGG;
+            }
         }
     }
-    return std::string("WAV") + (flac || ogg ? ", MP3" : " and MP3") +
-           (flac ? ogg ? ", FLAC" : " and FLAC" : "") + (ogg ? " and Ogg Vorbis" : "");
-}
+    // "WAV, MP3, FLAC and Ogg Vorbis", or fewer.
+    std::string formats() const {
+        return std::string("WAV") + (flac || ogg ? ", MP3" : " and MP3") +
+               (flac ? ogg ? ", FLAC" : " and FLAC" : "") + (ogg ? " and Ogg Vorbis" : "");
+    }
+    // False for a format it was built without, which it would call damaged rather than unknown.
+    bool reads(const std::string& format) const {
+        return format == "FLAC" ? flac : format.rfind("Ogg", 0) == 0 ? ogg : format != "M4A";
+    }
+};
 
 std::string problemOf(int code) {
     switch (code) {
@@ -218,10 +226,10 @@ void decodeThroughFfmpeg(const std::string& path, const std::string& name,
 #else
         const char* install = "install ffmpeg (apt-get install ffmpeg)";
 #endif
-        throw SoundImportError(name + ": " + what +
-                               " that the show's decoder does not read (it reads " + ownFormats() +
-                               "); ffmpeg reads more, but there is none here: " + install +
-                               ", or save the sound as WAV or MP3");
+        throw SoundImportError(
+            name + ": " + what + " that the show's decoder does not read (it reads " +
+            OwnDecoder().formats() + "); ffmpeg reads more, but there is none here: " + install +
+            ", or save the sound as WAV or MP3");
     }
     if (base.empty()) {
         std::error_code ec;
@@ -288,7 +296,7 @@ DecodedAudio decodeAudio(const std::string& path, double keepSeconds, const std:
                          const std::string& scratch) {
     DecodedAudio out;
     const std::string format = formatOf(path);
-    if (!decodeOwn(path, path, keepSeconds, out)) {
+    if (!OwnDecoder().reads(format) || !decodeOwn(path, path, keepSeconds, out)) {
         decodeThroughFfmpeg(path, path, format, keepSeconds, ffmpeg, scratch, out);
     }
     out.format = format.empty() ? "sound" : format;

@@ -120,6 +120,10 @@ struct MusicCase {
     bool soundingAt166s; // heard past the show's end, in the fade
 };
 
+void PrintTo(const MusicCase& c, std::ostream* os) {
+    *os << c.name << " " << c.options;
+}
+
 class MusicImport : public SoundImport, public ::testing::WithParamInterface<MusicCase> {};
 
 TEST_P(MusicImport, CoversTheShowAndPassesCheck) {

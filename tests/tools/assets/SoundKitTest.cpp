@@ -53,6 +53,10 @@ struct ShapeCase {
     bool padded;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class MusicShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(MusicShapes, LastsExactlyToTheEndAndKeepsWhatIsHeard) {
@@ -223,6 +227,10 @@ struct DecodeCase {
     const char* name;
     bool ffmpeg;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class Decoding : public ::testing::TestWithParam<DecodeCase> {
   protected:
