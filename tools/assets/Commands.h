@@ -22,3 +22,5 @@ bool importsSound(const std::vector<std::string>& args);   // ImportSound.cpp
 int runSoundImport(const std::vector<std::string>& args);  // ImportSound.cpp
 bool importsFolder(const std::vector<std::string>& args);  // ImportFolder.cpp
 int runFolderImport(const std::vector<std::string>& args); // ImportFolder.cpp
+// import's words that are not options or their values: what tells the three forms apart.
+std::vector<std::string> importWords(const std::vector<std::string>& args); // ImportSound.cpp

@@ -4,6 +4,7 @@
 // picture import, sounds through the sound import, each file written whole or not at all; one
 // line a file says what was done or why not.
 #include "Commands.h"
+#include "PictureImport.h"
 #include "SlotMap.h"
 #include "SoundImport.h"
 
@@ -18,24 +19,21 @@
 #include <random>
 #include <sstream>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 using namespace art;
 namespace fs = std::filesystem;
 
 constexpr const char* Usage =
-    "usage: show-assets import FOLDER [DIR] [--loop]\n"
+    "usage: show-assets import FOLDER [DIR] [--loop] [picture options]\n"
     "  FOLDER  pictures and sounds named by the show's files: zvq.png for data/zvq.tga, a FLAC or\n"
     "          MP3 named after the music, a WAV or Ogg named after a cue (show-assets slots lists\n"
     "          the names)\n"
     "  DIR     the folder that holds data/ (the working directory when not given)\n"
-    "  --loop  the music: play a song shorter than the show again and again\n";
+    "  --loop  the music: play a song shorter than the show again and again\n"
+    "  --fit   pictures to the default pack's size, cues cut to their scenes\n"
+    "  the picture options (--crop, --pad, --stretch, --size ...; show-assets import lists them)\n"
+    "  go to every picture\n";
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -90,72 +88,14 @@ const ShowFile* nearestShowFile(const std::string& stem) {
     return best;
 }
 
-// What a function printed on standard output and standard error, through a temporary file.
-struct Captured {
-    int status = 0;
-    std::vector<std::string> lines;
-};
-
-Captured captureOutput(const std::function<int()>& run, const std::string& scratch) {
-    Captured captured;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::FILE* file = std::fopen(scratch.c_str(), "w+");
-    if (!file) {
-        captured.status = run();
-        return captured;
-    }
-    const int savedOut = dup(fileno(stdout));
-    const int savedErr = dup(fileno(stderr));
-    dup2(fileno(file), fileno(stdout));
-    dup2(fileno(file), fileno(stderr));
-    try {
-        captured.status = run();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        captured.status = 1;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut, fileno(stdout));
-    dup2(savedErr, fileno(stderr));
-    close(savedOut);
-    close(savedErr);
-    std::fclose(file);
-    std::ifstream in(scratch);
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
-            line.pop_back();
-        }
-        const size_t text = line.find_first_not_of(' ');
-        if (text != std::string::npos) {
-            captured.lines.push_back(line.substr(text));
-        }
-    }
-    std::error_code ec;
-    fs::remove(scratch, ec);
-    return captured;
-}
-
 // The lines of one import joined into the rest of one line: "Wrote PATH: " left off the first,
-// the rest after semicolons; "show-assets import: " left off an error.
+// the rest after semicolons.
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (std::string line : lines) {
         line.erase(0, line.find_first_not_of(' '));
-        for (const char* lead : {"show-assets import: ", "Wrote "}) {
-            if (line.rfind(lead, 0) == 0) {
-                line.erase(0, std::strlen(lead));
-                if (std::string(lead) == "Wrote ") {
-                    const size_t colon = line.find(": ");
-                    if (colon != std::string::npos) {
-                        line.erase(0, colon + 2);
-                    }
-                }
-            }
-        }
-        if (line.rfind("usage:", 0) == 0) {
-            break;
+        if (line.rfind("Wrote ", 0) == 0 && line.find(": ") != std::string::npos) {
+            line.erase(0, line.find(": ") + 2);
         }
         text += (text.empty() ? "" : "; ") + line;
     }
@@ -165,12 +105,7 @@ std::string joined(const std::vector<std::string>& lines) {
 } // namespace
 
 bool importsFolder(const std::vector<std::string>& args) {
-    std::vector<std::string> words;
-    for (const std::string& a : args) {
-        if (a.size() < 2 || a[0] != '-') {
-            words.push_back(a);
-        }
-    }
+    const std::vector<std::string> words = importWords(args);
     // One word that is not a file is a folder, there or not: a missing one is then named as such.
     std::error_code ec;
     return (words.size() == 1 && !fs::is_regular_file(words[0], ec)) ||
@@ -179,8 +114,19 @@ bool importsFolder(const std::vector<std::string>& args) {
 
 int runFolderImport(const std::vector<std::string>& args) {
     bool loop = false;
+    ImportOptions pictureOptions;
     std::vector<std::string> words;
-    for (const std::string& a : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        try {
+            if (parseImportOption(args, i, pictureOptions)) {
+                continue;
+            }
+        } catch (const ImportError& e) {
+            std::fprintf(stderr, "show-assets import: %s\n", e.what());
+            std::fputs(Usage, stderr);
+            return 2;
+        }
         if (a == "--loop") {
             loop = true;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -227,7 +173,6 @@ int runFolderImport(const std::vector<std::string>& args) {
     }
 
     int done = 0, skipped = 0, failed = 0;
-    const std::string scratch = (fs::path(dir) / ".show-assets-import.log").generic_string();
     for (const fs::directory_entry& e : entries) {
         const std::string name = e.path().filename().string();
         const std::string stem = e.path().stem().string();
@@ -262,33 +207,26 @@ int runFolderImport(const std::vector<std::string>& args) {
         const std::string path = e.path().generic_string();
         std::string how;
         bool ok = false;
-        if (isPicture(file->role)) {
-            std::error_code made;
-            fs::create_directories(dir, made);
-            const Captured picture = captureOutput(
-                [&] {
-                    return runImport({path, file->path, dir});
-                },
-                scratch);
-            ok = picture.status == 0;
-            how = joined(picture.lines);
-        } else {
-            try {
+        try {
+            if (isPicture(file->role)) {
+                how = joined(importPicture(path, *file, dir, pictureOptions).lines);
+            } else {
                 SoundImportOptions options;
                 options.loop = loop && file->role == FileRole::Music;
+                options.fit = pictureOptions.fit && file->role == FileRole::Cue;
                 const SoundImportReport report = importSound(path, *file, dir, options);
                 std::vector<std::string> lines = report.lines;
                 for (const std::string& n : report.notes) {
                     lines.push_back("note: " + n);
                 }
                 how = joined(lines);
-                ok = true;
-            } catch (const std::exception& error) {
-                how = error.what();
-                // The sound import names the file first; here the line already does.
-                if (how.rfind(path + ": ", 0) == 0) {
-                    how.erase(0, path.size() + 2);
-                }
+            }
+            ok = true;
+        } catch (const std::exception& error) {
+            how = error.what();
+            // The imports name the file first; here the line already does.
+            if (how.rfind(path + ": ", 0) == 0) {
+                how.erase(0, path.size() + 2);
             }
         }
         std::printf("%s: %s %s: %s\n", name.c_str(), ok ? "imported as" : "failed as", file->path,

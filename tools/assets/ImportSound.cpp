@@ -1,6 +1,7 @@
 // show-assets import SOUND FILE [DIR] [--loop | --fit]: writes SOUND (WAV, FLAC, Ogg, MP3, M4A ...)
 // as the show's music (MP3 that covers the show) or as one of its cues (16-bit PCM WAV).
 #include "Commands.h"
+#include "PictureImport.h"
 #include "SlotMap.h"
 #include "SoundImport.h"
 
@@ -41,20 +42,29 @@ const ShowFile* soundNamed(const std::string& word, std::string* pack = nullptr)
     return nullptr;
 }
 
-std::vector<std::string> positionals(const std::vector<std::string>& args) {
+} // namespace
+
+std::vector<std::string> importWords(const std::vector<std::string>& args) {
     std::vector<std::string> words;
-    for (const std::string& a : args) {
-        if (a.size() < 2 || a[0] != '-') {
-            words.push_back(a);
+    ImportOptions ignored;
+    for (size_t i = 0; i < args.size(); ++i) {
+        try {
+            if (parseImportOption(args, i, ignored)) {
+                continue;
+            }
+        } catch (const ImportError&) {
+            // A picture option's bad value, for its own import to name.
+            continue;
+        }
+        if (args[i].size() < 2 || args[i][0] != '-') {
+            words.push_back(args[i]);
         }
     }
     return words;
 }
 
-} // namespace
-
 bool importsSound(const std::vector<std::string>& args) {
-    const std::vector<std::string> words = positionals(args);
+    const std::vector<std::string> words = importWords(args);
     return words.size() >= 2 && soundNamed(words[1]) != nullptr;
 }
 
