@@ -278,11 +278,17 @@ TEST_F(WineTools, AssetsTakeAndGiveWindowsPaths) {
     Outcome checked = assetsOnWindows({"check", "my pack"});
     ASSERT_EQ(onLinuxChecked.status, 1);
     EXPECT_EQ(checked.status, 1);
+    // The picture's fix, and the short music's, which names its file in the folder too.
     std::string quoted = onLinuxChecked.out;
-    const std::string fix = "show-assets import PICTURE data/zvq.tga 'my pack'`";
-    const size_t at = quoted.find(fix);
-    ASSERT_NE(at, std::string::npos) << quoted;
-    quoted.replace(at, fix.size(), "show-assets import PICTURE data/zvq.tga \"my pack\"`");
+    int replaced = 0;
+    for (const std::string word : {"my pack", "my pack/data/fast.mp3"}) {
+        for (size_t at = quoted.find("'" + word + "'"); at != std::string::npos;
+             at = quoted.find("'" + word + "'")) {
+            quoted.replace(at, word.size() + 2, "\"" + word + "\"");
+            ++replaced;
+        }
+    }
+    EXPECT_EQ(replaced, 3) << quoted;
     EXPECT_EQ(checked.out, windowsLines(quoted));
 }
 

@@ -492,13 +492,15 @@ const Fault faults[] = {
      "type 10: Invalid Image\"); fix: put a picture there with `show-assets import PICTURE "
      "data/Image1.tga {dir}`"},
     {"data/kest.wav", [](const std::string& p) { fs::remove(p); },
-     "data/kest.wav: missing (sound error 9); fix: make it from a WAV, FLAC, Ogg, MP3 or M4A "
+     "data/kest.wav: missing (the show stops with \"Error: File not found\"); fix: make it from a "
+     "WAV, FLAC, Ogg, MP3 or M4A "
      "sound with `show-assets import SOUND data/kest.wav {dir}`"},
     {"data/soap.wav",
      [](const std::string& p) {
          std::ofstream(p) << "not a sound at all, just words in a file named like one";
      },
-     "data/soap.wav: not a sound file the sound layer can decode (sound error 10); fix: make it "
+     "data/soap.wav: not a sound file the show can play (the show stops with "
+     "\"Error: Unknown file format\"); fix: make it "
      "from your sound with `show-assets import SOUND data/soap.wav {dir}`"},
 };
 
