@@ -107,9 +107,11 @@ std::string joined(const std::vector<std::string>& lines) {
 bool importsFolder(const std::vector<std::string>& args) {
     const std::vector<std::string> words = importWords(args);
     // One word that is not a file is a folder, there or not: a missing one is then named as such.
+    // A folder followed by one of the show's names is a picture or sound import gone wrong, for
+    // that import to name.
     std::error_code ec;
     return (words.size() == 1 && !fs::is_regular_file(words[0], ec)) ||
-           (!words.empty() && fs::is_directory(words[0], ec));
+           (words.size() == 2 && fs::is_directory(words[0], ec) && !findShowFile(words[1]));
 }
 
 int runFolderImport(const std::vector<std::string>& args) {

@@ -95,6 +95,30 @@ std::string formatOf(const std::string& path) {
     return "";
 }
 
+// "a PNG picture" and the like, from the file's first bytes, for a picture given where a sound
+// belongs; nullptr for anything else.
+const char* pictureFormatOf(const std::string& path) {
+    std::ifstream in(fs::path(path), std::ios::binary);
+    unsigned char b[8] = {};
+    in.read(reinterpret_cast<char*>(b), sizeof b);
+    if (in.gcount() < 4) {
+        return nullptr;
+    }
+    if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') {
+        return "a PNG picture";
+    }
+    if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
+        return "a JPEG picture";
+    }
+    if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8') {
+        return "a GIF picture";
+    }
+    if (b[0] == '8' && b[1] == 'B' && b[2] == 'P' && b[3] == 'S') {
+        return "a PSD picture";
+    }
+    return nullptr;
+}
+
 // "an MP3", "a WAV": the formats' names are said letter by letter, but Ogg's.
 std::string withArticle(const std::string& format) {
     return (std::strchr("AEIOUM", format.empty() ? 'x' : format[0]) ? "an " : "a ") + format;
@@ -384,12 +408,19 @@ SoundImportReport importSound(const std::string& source, const ShowFile& file,
     if (!music && file.role != FileRole::Cue) {
         throw SoundImportError(std::string(file.path) + " is a picture, not a sound");
     }
+    std::error_code ec;
+    if (fs::is_directory(source, ec)) {
+        throw SoundImportError(source + " is a folder, not a sound");
+    }
+    if (const char* picture = pictureFormatOf(source)) {
+        throw SoundImportError(source + " is " + picture + ", not a sound: " + file.path +
+                               " is the show's " + (music ? "music" : "cue"));
+    }
     std::string out = fs::path(dir).generic_string();
     if (out.empty() || out.back() != '/') {
         out += '/';
     }
     out += file.path;
-    std::error_code ec;
     fs::create_directories(fs::path(out).parent_path(), ec);
     // The music is needed only up to its end, and a little more for the resampler's sake. What
     // ffmpeg decodes goes beside the file it becomes, in the folder import was given.
