@@ -179,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Ogg Vorbis, 48000 Hz, stereo, 20.0 s; resampled to 44.1 kHz; played 9 times "
                   "over (--loop); cut at 168.0 s with a fade-out from 165.0 s",
                   true, true},
-        MusicCase{"long.m4a", 200, "",
-                  "M4A (decoded by ffmpeg), 44100 Hz, stereo, 200.0 s; cut at 168.0 s with a "
+        MusicCase{"long.m4a", 175, "",
+                  "M4A (decoded by ffmpeg), 44100 Hz, stereo, 175.0 s; cut at 168.0 s with a "
                   "fade-out from 165.0 s (the show ends at 165.0 s)",
                   true, true}),
     [](const auto& info) {
