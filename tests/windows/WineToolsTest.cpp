@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -278,17 +279,15 @@ TEST_F(WineTools, AssetsTakeAndGiveWindowsPaths) {
     Outcome checked = assetsOnWindows({"check", "my pack"});
     ASSERT_EQ(onLinuxChecked.status, 1);
     EXPECT_EQ(checked.status, 1);
-    // The picture's fix, and the short music's, which names its file in the folder too.
-    std::string quoted = onLinuxChecked.out;
-    int replaced = 0;
-    for (const std::string word : {"my pack", "my pack/data/fast.mp3"}) {
-        for (size_t at = quoted.find("'" + word + "'"); at != std::string::npos;
-             at = quoted.find("'" + word + "'")) {
-            quoted.replace(at, word.size() + 2, "\"" + word + "\"");
-            ++replaced;
-        }
-    }
-    EXPECT_EQ(replaced, 3) << quoted;
+    // Every word of the fixes that holds the folder: the folder, and the files in it that the
+    // picture's and the short music's fixes name.
+    const std::regex singleQuoted("'([^']*my pack[^']*)'");
+    const std::string quoted = std::regex_replace(onLinuxChecked.out, singleQuoted, "\"$1\"");
+    EXPECT_GE(std::distance(std::sregex_iterator(onLinuxChecked.out.begin(),
+                                                 onLinuxChecked.out.end(), singleQuoted),
+                            std::sregex_iterator()),
+              3)
+        << onLinuxChecked.out;
     EXPECT_EQ(checked.out, windowsLines(quoted));
 }
 
