@@ -10,11 +10,13 @@
 #include "manifest/Manifest.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,58 @@ TEST_F(WineTools, AssetsImportWritesTheFileTheLinuxBuildWrites) {
     }
 }
 
+// Sounds and a whole folder: the lines and files of the Linux build. Windows' libsndfile reads
+// no FLAC: without ffmpeg.exe the import says what it reads and what to do.
+TEST_F(WineTools, AssetsImportSoundsAndFoldersAsTheLinuxBuildDoes) {
+    testsupport::writeSine(dir_.file("cue.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000,
+                           440, 0.5);
+    testsupport::writeSine(dir_.file("song.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+                           5 * 44100, 330, 0.5);
+    testsupport::writeSine(dir_.file("song.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
+                           44100, 330, 0.5);
+    fs::create_directories(dir_.file("mine"));
+    testsupport::writeBytes(dir_.file("mine/zvq.png"),
+                            picturefiles::png(64, 32, picturefiles::redOverBlue(64, 32), 3));
+    fs::copy_file(dir_.file("cue.wav"), dir_.file("mine/Soap.wav"));
+    testsupport::writeBytes(dir_.file("mine/notes.txt"), {'h', 'i'});
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> files; // written
+    } cases[] = {
+        {{"import", "cue.wav", "kest.wav"}, {CueFiles[CueKest]}},
+        {{"import", "song.wav", "fast.mp3", "--loop"}, {MusicFile}},
+        {{"import", "mine"}, {CataloguePictures[SlotZvq], CueFiles[CueSoap]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        testsupport::writeTestPack(dir_.path());
+        Outcome onLinux = assetsOnLinux(c.args);
+        ASSERT_EQ(onLinux.status, 0) << onLinux.out << onLinux.err;
+        std::vector<std::vector<uint8_t>> fromLinux;
+        for (const std::string& file : c.files) {
+            fromLinux.push_back(testsupport::readBytes(dir_.file(file)));
+        }
+        testsupport::writeTestPack(dir_.path());
+        Outcome onWindows = assetsOnWindows(c.args);
+        EXPECT_EQ(onWindows.status, 0) << onWindows.err;
+        EXPECT_EQ(onWindows.out, windowsLines(onLinux.out));
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            EXPECT_TRUE(testsupport::readBytes(dir_.file(c.files[i])) == fromLinux[i])
+                << c.files[i] << " differs";
+        }
+        Outcome checked = assetsOnLinux({"check", "."});
+        EXPECT_EQ(checked.status, 0) << checked.out;
+    }
+
+    Outcome flac = assetsOnWindows({"import", "song.flac", "fast.mp3"});
+    EXPECT_EQ(flac.status, 1);
+    EXPECT_EQ(flac.err, windowsLines("show-assets import: song.flac: a FLAC file that the show's "
+                                     "decoder does not read (it reads WAV and MP3); ffmpeg reads "
+                                     "more, but there is none here: put ffmpeg.exe beside "
+                                     "show-assets.exe or on PATH, or save the sound as WAV or "
+                                     "MP3\n"));
+}
+
 // Windows' own way of writing paths: backslashes in FILE and DIR, and a drive letter (Wine's Z:
 // is the root). What import and check say names the files with "/" throughout, and quotes a
 // folder with a space as Command Prompt and PowerShell take it.
@@ -226,12 +280,15 @@ TEST_F(WineTools, AssetsTakeAndGiveWindowsPaths) {
     Outcome checked = assetsOnWindows({"check", "my pack"});
     ASSERT_EQ(onLinuxChecked.status, 1);
     EXPECT_EQ(checked.status, 1);
-    std::string quoted = onLinuxChecked.out;
-    const std::string fix = "show-assets import 'my pack/data/zvq.tga' data/zvq.tga 'my pack'`";
-    const size_t at = quoted.find(fix);
-    ASSERT_NE(at, std::string::npos) << quoted;
-    quoted.replace(at, fix.size(),
-                   "show-assets import \"my pack/data/zvq.tga\" data/zvq.tga \"my pack\"`");
+    // Every word of the fixes that holds the folder: the folder, and the files in it that the
+    // picture's and the short music's fixes name.
+    const std::regex singleQuoted("'([^']*my pack[^']*)'");
+    const std::string quoted = std::regex_replace(onLinuxChecked.out, singleQuoted, "\"$1\"");
+    EXPECT_GE(std::distance(std::sregex_iterator(onLinuxChecked.out.begin(),
+                                                 onLinuxChecked.out.end(), singleQuoted),
+                            std::sregex_iterator()),
+              3)
+        << onLinuxChecked.out;
     EXPECT_EQ(checked.out, windowsLines(quoted));
 }
 

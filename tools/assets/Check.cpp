@@ -7,6 +7,7 @@
 #include "PictureImport.h"
 #include "RowOrder.h"
 #include "SlotMap.h"
+#include "SoundImport.h"
 
 #include "manifest/Manifest.h"
 #include "platform/SoundErrors.h"
@@ -253,17 +254,18 @@ void noteOddSizes(Tally& tally, const std::string& dir, const std::vector<OddSiz
     ++tally.notes;
 }
 
-// What to do about a sound the sound layer cannot play.
-std::string soundFix(const std::string& path, int code) {
+// What to do about a sound the sound layer cannot play: import makes it from any sound.
+std::string soundFix(const std::string& dir, const ShowFile& file, int code) {
+    const std::string fresh = "`" + importCommand("SOUND", file.path, dir) + "`";
     switch (code) {
     case SoundErrFileNotFound:
-        return "put a WAV or MP3 file there";
-    case SoundErrFileFormat:
-        return "save it as WAV or MP3, e.g. `ffmpeg -i SOUND " + shellWord(path) + "`";
+        return "make it from a WAV, FLAC, Ogg, MP3 or M4A sound with " + fresh;
     case SoundErrFileRead:
-        return "the file is cut short or damaged: save it again";
+        return "the file is cut short or damaged: save it again, or make it from your sound "
+               "with " +
+               fresh;
     default:
-        return "save it again as WAV or MP3";
+        return "make it from your sound with " + fresh;
     }
 }
 
@@ -274,7 +276,7 @@ double checkSound(Tally& tally, const std::string& dir, const ShowFile& file) {
     int error = 0;
     std::unique_ptr<SoundFile> sound = SoundFile::open(path, error);
     if (!sound) {
-        problem(tally, describeBadSound(file.path, error), soundFix(path, error));
+        problem(tally, describeBadSound(file.path, error), soundFix(dir, file, error));
         return -1;
     }
     std::vector<float> chunk(4096 * SoundMixChannels);
@@ -284,7 +286,7 @@ double checkSound(Tally& tally, const std::string& dir, const ShowFile& file) {
         if (n < 0) {
             problem(tally,
                     describeBadSound(file.path, sound->error(), double(frames) / SoundMixRate),
-                    soundFix(path, sound->error()));
+                    soundFix(dir, file, sound->error()));
             return -1;
         }
         if (n == 0) {
@@ -342,7 +344,15 @@ int runCheck(const std::vector<std::string>& args) {
                 std::snprintf(what, sizeof what, "%.1f s of music; the timeline runs %.0f s",
                               seconds, timeline);
                 note(tally, file.path, what,
-                     "the show goes on in silence after it; a track that long fills it");
+                     "the show goes on in silence after it; `" +
+                         importCommand((fs::path(dir) / file.path).generic_string(), file.path, dir,
+                                       "--loop") +
+                         "` plays it again and again to the show's end");
+            }
+        } else if (seconds >= 0) {
+            std::string what, fix;
+            if (cueOutlastsScene(file, seconds, dir, what, fix)) {
+                note(tally, file.path, what, fix);
             }
         }
     }

@@ -28,7 +28,9 @@ constexpr const char* Usage =
     "  --size WxH   resample to W x H pixels; --fit  to the default pack's size for FILE\n"
     "  --flip       turn it upside down (a TGA: take its rows the other way from its header)\n"
     "  --no-flip    take a TGA's rows as its header says, even where ImageMagick 6 probably\n"
-    "               wrote it (import turns those by itself)\n";
+    "               wrote it (import turns those by itself)\n"
+    "or:    show-assets import SOUND FILE [DIR] [--loop | --fit]   (a sound)\n"
+    "       show-assets import FOLDER [DIR] [options]   (every picture and sound in FOLDER)\n";
 
 struct Options {
     std::string picture, file, dir = ".";
@@ -101,6 +103,12 @@ const ShowFile* pictureFile(const std::string& name) {
 } // namespace
 
 int runImport(const std::vector<std::string>& args) {
+    if (importsFolder(args)) {
+        return runFolderImport(args);
+    }
+    if (importsSound(args)) {
+        return runSoundImport(args);
+    }
     Options o;
     if (!parse(args, o)) {
         std::fputs(Usage, stderr);

@@ -22,7 +22,12 @@ const Subcommand subcommands[] = {
     {"slots", "slots [DIR]         every file the show reads: scenes, size, row order", runSlots},
     {"import",
      "import PICTURE FILE [DIR] [--crop|--pad|--stretch] [--size WxH|--fit] [--flip|--no-flip]\n"
-     "                      a picture to the TGA the show's FILE must be, at the shape it is drawn",
+     "                      a picture to the TGA the show's FILE must be, at the shape it is "
+     "drawn\n"
+     "  show-assets import SOUND FILE [DIR] [--loop|--fit]\n"
+     "                      WAV, FLAC, Ogg, MP3 or M4A to the show's music (MP3) or a cue (WAV)\n"
+     "  show-assets import FOLDER [DIR] [options]\n"
+     "                      every picture and sound in FOLDER named as one of the show's files",
      runImport},
     {"check", "check DIR           check every picture and sound the show loads from DIR",
      runCheck},

@@ -308,8 +308,8 @@ TEST_F(Import, SaysWhatItWillNotDo) {
          "show-assets import: the show reads no file data/Light.tga: did you mean "
          "data/light.tga; `show-assets slots` lists the files it reads\n"},
         {png + " fast.mp3", 1,
-         "show-assets import: data/fast.mp3 is the show's music, a sound; import makes "
-         "pictures\n"},
+         "show-assets import: " + png +
+             " is a PNG picture, not a sound: data/fast.mp3 is the show's music\n"},
         {png + " " + pack.file("data/light.tga"), 1,
          "show-assets import: FILE is the show's name for it, DIR the folder that holds it: "
          "show-assets import PICTURE data/light.tga " +

@@ -492,13 +492,16 @@ const Fault faults[] = {
      "type 10: Invalid Image\"); fix: put a picture there with `show-assets import PICTURE "
      "data/Image1.tga {dir}`"},
     {"data/kest.wav", [](const std::string& p) { fs::remove(p); },
-     "data/kest.wav: missing (sound error 9); fix: put a WAV or MP3 file there"},
+     "data/kest.wav: missing (the show stops with \"Error: File not found\"); fix: make it from a "
+     "WAV, FLAC, Ogg, MP3 or M4A "
+     "sound with `show-assets import SOUND data/kest.wav {dir}`"},
     {"data/soap.wav",
      [](const std::string& p) {
          std::ofstream(p) << "not a sound at all, just words in a file named like one";
      },
-     "data/soap.wav: not a sound file the sound layer can decode (sound error 10); fix: save it "
-     "as WAV or MP3, e.g. `ffmpeg -i SOUND {dir}/data/soap.wav`"},
+     "data/soap.wav: not a sound file the show can play (the show stops with "
+     "\"Error: Unknown file format\"); fix: make it "
+     "from your sound with `show-assets import SOUND data/soap.wav {dir}`"},
 };
 
 TEST_F(CheckFaults, EachBadFileIsNamedWithItsReasonAndWhatToDo) {
@@ -606,7 +609,9 @@ TEST_F(CheckFaults, NotesDoNotFailTheCheckAndAreCountedApart) {
                             " --fit` makes it 1024 x 512");
     // The small pack's music lasts 2 s.
     EXPECT_EQ(lines[3], "data/fast.mp3: note: 2.0 s of music; the timeline runs 165 s; fix: the "
-                        "show goes on in silence after it; a track that long fills it");
+                        "show goes on in silence after it; `show-assets import " +
+                            folder + "/data/fast.mp3 data/fast.mp3 " + folder +
+                            " --loop` plays it again and again to the show's end");
     EXPECT_EQ(lines[4], "All 38 files in " + folder +
                             " are good, 4 notes: 34 pictures, 4 sounds, 2.0 s of music");
 

@@ -569,7 +569,8 @@ TEST_F(Following, ABadSoundIsNamedAndPlaysOnceItsFileIsGood) {
     f.waitForSurveys();
     const std::vector<FileProblem> problems = f.problems();
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].line, missing + ": missing (sound error 9)");
+    EXPECT_EQ(problems[0].line,
+              missing + ": missing (the show stops with \"Error: File not found\")");
     f.setStarted({{dir.file("music.wav"), 0}, {missing, 100}});
     jump(f, 600, true);
     EXPECT_EQ(playing(f), (Heard{{"music.wav", 600}}));

@@ -344,7 +344,8 @@ TEST_F(SmallPack, BadFilesAtStartAreNamedAndTheShowGoesOn) {
                           "(the show stops with \"Could not read image data\")\n"),
               std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("show-preview: data/kest.wav: missing (sound error 9)\n"),
+    EXPECT_NE(errors.find("show-preview: data/kest.wav: missing (the show stops with "
+                          "\"Error: File not found\")\n"),
               std::string::npos)
         << errors;
 }
