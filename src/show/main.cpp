@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     if (answerShowCommandLine(argc, argv, stdout)) {
         return 0;
     }
-    return showMain();
+    ShowState show;
+    return showMain(show);
 }
