@@ -52,6 +52,15 @@ formats_cleanly() {
     [ -z "$warnings" ] || { echo "$warnings"; return 1; }
 }
 
+# slot_files SHOW-ASSETS all|show: the files `show-assets slots` names, one a line: all of them,
+# or those the show itself reads (not the fish tableau's).
+slot_files() {
+    "$1" slots | awk -v which="$2" '
+        $1 ~ /^(music|catalogue|composite|fish|cue)$/ && !(which == "show" && $1 == "fish") {
+            for (i = 2; i <= NF; i++) if ($i ~ /[.](tga|wav|mp3)$/) { print $i; break }
+        }'
+}
+
 finish() {
     if [ "$failures" -ne 0 ]; then
         echo "$failures check(s) failed"
@@ -72,6 +81,30 @@ check_tree() {
     done
     expect "the default pack passes the installed show-assets check" \
         "$prefix/bin/show-assets" check "$prefix/share/show"
+
+    section "--version and --help"
+    for p in "${programs[@]}"; do
+        expect "$p --version prints \"$p $version\"" \
+            test "$(env -u DISPLAY "$prefix/bin/$p" --version)" = "$p $version"
+        expect "$p --help prints its usage" grep -q '^usage: ' <<<"$(env -u DISPLAY "$prefix/bin/$p" --help)"
+    done
+    # The show answers before anything opens: no display, no sound, no data/ here.
+    mkdir -p "$tmp/nothing"
+    local help status=0 f missing=""
+    help="$(env -C "$tmp/nothing" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+        -u SDL_AUDIODRIVER "$prefix/bin/show" --help 2>&1)" || status=$?
+    expect "show --help ends with status 0 where the show could not start" test "$status" -eq 0
+    for f in $(slot_files "$prefix/bin/show-assets" show); do
+        grep -qF -- "$f" <<<"$help" || missing+=" $f"
+    done
+    expect "show --help names every file the show reads${missing:+ (not:$missing)}" test -z "$missing"
+    expect "show --help names the keys" grep -qE 'Esc.*Enter.*Space' <<<"$(tr '\n' ' ' <<<"$help")"
+    # Any other argument is ignored: the show starts, and stops on the music it cannot find.
+    status=0
+    help="$(env -C "$tmp/nothing" -u DISPLAY SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen \
+        timeout 30 "$prefix/bin/show" --fullscreen 2>&1)" || status=$?
+    expect "show --fullscreen starts the show as show does (status 1: $help)" \
+        test "$status:$help" = "1:Error: File not found"
 
     section "desktop entry"
     local desktop="$prefix/share/applications/show.desktop"
@@ -118,6 +151,24 @@ EOF
     expect_run "no display" 1 "show-play: there is no display here" \
         env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$play" "$tmp/with space"
     expect_run "--help" 0 "" "$play" --help
+
+    # Its hints without a display are commands to paste: each one, as printed, on the installed
+    # pack (in a folder whose name needs quoting), shows the show; on a machine without a sound card
+    # as on one with it. The show on the virtual screen must still be playing after 8 s; the video
+    # is cut short to one frame by options put after the printed ones (the last --out counts).
+    local pack="$prefix/share/show" hints line
+    hints="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER \
+        PATH=/usr/bin:/bin "$play" "$pack" 2>&1 || true)"
+    line="$(grep -F 'xvfb-run' <<<"$hints" | sed 's/^ *//')"
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER HOME="$tmp" \
+        timeout -k 5 8 sh -c "$line" >"$tmp/hint.out" 2>&1 || status=$?
+    expect "the virtual-screen hint plays the show as printed: $line" \
+        test \( "$status" -eq 124 -o "$status" -eq 137 \) -a ! -s "$tmp/hint.out"
+    [ ! -s "$tmp/hint.out" ] || sed 's/^/         /' "$tmp/hint.out"
+    line="$(grep -F 'show-capture' <<<"$hints" | sed 's/^ *//')"
+    expect "the video hint runs as printed: $line" env -u DISPLAY HOME="$tmp" \
+        sh -c "$line --at 1000 --out \"\$HOME/hint.png\" && test -s \"\$HOME/hint.png\""
 }
 
 # The plays below run on one private X server of 640x480 (start_display, stop_display), each

@@ -358,6 +358,22 @@ TEST_F(WineShow, FromACommandPromptItWritesToItsConsoleWithoutABox) {
     }
 }
 
+// --help and --version answer on the console the show was started from, as the Linux build
+// answers, and end with status 0: nothing opens, so there is no window and no box. (A
+// double-click passes no arguments.)
+TEST_F(WineShow, AnswersHelpAndVersionAsTheLinuxBuild) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const Outcome onLinux = run({SHOW_BINARY, option}, dir_.path(), seconds(30));
+        ASSERT_EQ(onLinux.status, 0);
+        const Outcome onWindows = run(underWine({ShowExe, option}), dir_.path(), seconds(40));
+        EXPECT_EQ(onWindows.status, 0);
+        EXPECT_EQ(onWindows.out, windowsLines(onLinux.out));
+        EXPECT_EQ(onWindows.err, "");
+        EXPECT_TRUE(visibleWindows("--class", WineWindowClass).empty());
+    }
+}
+
 // SDL's disk driver writes every period the mixer hands it to a file: the music must be there
 // whole from the first period it starts in, after nothing but silent periods.
 TEST_F(WineShow, DiskAudioHoldsTheMusicFromItsFirstPeriod) {

@@ -2,6 +2,8 @@
 // into one of them, checks a data folder, draws a contact sheet, draws the program icon.
 #include "Commands.h"
 
+#include "CommandLine.h"
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -43,12 +45,16 @@ int usage(std::FILE* out) {
     for (const Subcommand& s : subcommands) {
         std::fprintf(out, "  show-assets %s\n", s.usage);
     }
+    std::fprintf(out, "  show-assets --help | --version\n");
     return out == stdout ? 0 : 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (answerVersion("show-assets", argc, argv)) {
+        return 0;
+    }
     if (argc < 2) {
         return usage(stderr);
     }

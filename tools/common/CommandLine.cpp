@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
+#include "ShowVersion.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 std::optional<uint32_t> parseWholeNumber(const std::string& text, uint32_t low, uint32_t high) {
     if (text.empty() || text.size() > 10) {
@@ -78,4 +81,26 @@ ScannedCommandLine scanCommandLine(int argc, const char* const* argv,
         *option->value = *value;
     }
     return scan;
+}
+
+bool answerVersion(const char* program, int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            return false;
+        }
+        if (arg == "--version") {
+            std::printf("%s %s\n", program, SHOW_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string infoOptionsUsage(int column) {
+    auto line = [column](std::string option, const char* what) {
+        option.resize(std::max<size_t>(option.size() + 1, size_t(column)), ' ');
+        return option + what + "\n";
+    };
+    return line("  --help", "this text") + line("  --version", "the program's name and version");
 }

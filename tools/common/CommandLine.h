@@ -1,6 +1,6 @@
 #pragma once
 // The pieces of the tools' command lines: whole numbers in a range, pairs of them ("1280x720",
-// "1000:2000"), and a scan of argv into named options, flags and plain words.
+// "1000:2000"), a scan of argv into named options, flags and plain words, and --version.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,3 +36,12 @@ struct ScannedCommandLine {
 ScannedCommandLine scanCommandLine(int argc, const char* const* argv,
                                    const std::vector<ValuedOption>& valued,
                                    const std::vector<FlagOption>& flags = {});
+
+// Whether argv asks for the version: "--version" among the arguments, with no --help or -h
+// before it (the program's own scan answers those). Prints "PROGRAM VERSION" on standard output
+// when it does; every program of the show prints the one version of the build.
+bool answerVersion(const char* program, int argc, const char* const* argv);
+
+// The usage lines of --help and --version, their descriptions starting at `column`, for the end of
+// a tool's usage text.
+std::string infoOptionsUsage(int column);
