@@ -46,6 +46,12 @@ bool loadCompositeTextures() {
     return true;
 }
 
+void loadCompositePicture(int picture) {
+    uint32_t* const names[CompositePictureCount] = {&bangTexture, &darkTexture, &lightTexture,
+                                                    &womanfrontTexture};
+    *names[picture] = loadTexture(CompositePictures[picture]);
+}
+
 float compositePhaseSeconds(uint32_t now) {
     // The base is never later than now, so the unsigned difference does not wrap.
     return float(double(now - compositeBaseTime) / double(1000.0f));

@@ -12,6 +12,9 @@ extern uint32_t lightTexture;
 extern uint32_t womanfrontTexture;
 
 bool loadCompositeTextures();
+// Loads the one picture `picture` (a CompositePicture) as loadCompositeTextures does it, for a
+// host that gets its pictures one at a time (the page, as they arrive).
+void loadCompositePicture(int picture);
 void setCompositeBaseTime(uint32_t now);
 // Draws the whole frame for the current mode at show-clock time `now` (milliseconds).
 void drawComposite(uint32_t now);
