@@ -78,6 +78,8 @@ std::vector<PageFile> files;
 // The title changes with the scene, and with the clock at most once a second: writing it costs
 // the browser far more than the frame it names.
 int32_t titleScene = -1;
+// The file the frame in progress waits for, as the page was last told.
+const char* waitingFor = nullptr;
 double titleWrittenMs = 0;
 // The show clock, in milliseconds. It reads 0 until the start gesture; then the page's real time
 // since the gesture, or with ?step the step times the frames played before the current one (so
@@ -154,9 +156,15 @@ void refuseHugePicture(const ShowFile& file) {
         header.have = std::fread(header.b, 1, sizeof header.b, in);
         std::fclose(in);
     }
+    // Only a header the reader takes: any other it refuses with its own line, allocating nothing.
+    bool taken = header.have == sizeof header.b && (header.type() == 2 || header.type() == 10) &&
+                 (header.depth() == 24 || header.depth() == 32);
+    for (int i = 0; i < 12; ++i) {
+        taken = taken && (i == 2 || header.b[i] == 0);
+    }
     const uint64_t bytes =
         uint64_t(header.width()) * uint64_t(header.height()) * uint64_t(header.depth() / 8);
-    if (bytes <= PagePictureBytes || bytes > tga::MaxImageBytes) {
+    if (!taken || bytes <= PagePictureBytes || bytes > tga::MaxImageBytes) {
         return;
     }
     const std::string detail =
@@ -360,11 +368,14 @@ void playFrame() {
         framesPlayed += 1;
         frameClockMs = pageClockNow();
     }
-    if (const char* missing = frameWaitsFor(frameClockMs)) {
-        setPageWaiting(missing);
+    const char* missing = frameWaitsFor(frameClockMs);
+    if (missing != waitingFor) {
+        waitingFor = missing;
+        setPageWaiting(missing ? missing : "");
+    }
+    if (missing) {
         return;
     }
-    setPageWaiting("");
     frameBegun = false;
     frameClockUnread = true;
     showFrame();

@@ -148,7 +148,7 @@
       var entryName = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
       at += 46 + skip;
       (function(entryName, flags, method, packed, size, local) {
-        var label = entryName + ' in ' + name;
+        var label = 'in ' + name;
         entries[entryName] = {
           size: size,
           read: function() {

@@ -28,7 +28,7 @@
   };
 
   window.showPage = { fatalLine: null, fatalDetail: null, fatalSentence: null, lines: [],
-                      scene: null, clockMs: null, waitingFor: null };
+                      scene: null, clockMs: null, waitingFor: null, heldMs: 0 };
 
   // The one sentence a stop screen opens with: what happened and what the visitor can do, read
   // from the file's line (or from the program's line when no file is named).
@@ -114,6 +114,7 @@
   }
 
   var waitingFor = null;
+  var heldSince = 0;
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
@@ -130,6 +131,7 @@
           screen.hidden = true;
           return;
         }
+        if (name === 'again') window.showPage.scene = window.showPage.clockMs = null;
         screenText.textContent = texts[name] + (detail ? ' ' + detail : '');
         progress.hidden = name !== 'loading';
         screen.hidden = false;
@@ -143,7 +145,12 @@
         if (path !== waitingFor) return;
         $('waiting-bar').style.width = size ? Math.min(100, (arrived / size) * 100).toFixed(1) + '%' : '0';
       },
+      // A frame waits for `path` (null: no longer). showPage.heldMs adds up the time frames
+      // waited, for the page's benchmark.
       waiting: function(path) {
+        var now = performance.now();
+        if (waitingFor && !path) window.showPage.heldMs += now - heldSince;
+        if (path && !waitingFor) heldSince = now;
         waitingFor = path;
         window.showPage.waitingFor = path;
         $('waiting').hidden = !path;

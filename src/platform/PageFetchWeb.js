@@ -53,7 +53,7 @@ mergeInto(LibraryManager.library, {
           ShowFetch.source = { pack: pack };
         }, function(error) {
           entry.state = 'failed';
-          ShowFetch.source = { broken: String(error.message || error) };
+          ShowFetch.source = { broken: error && error.packProblem ? error.packProblem : String(error.message || error) };
         });
       }
     },
