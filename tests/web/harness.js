@@ -70,6 +70,7 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
     // counted apart from the requests for the file's bytes.
     const counted = request.method === 'HEAD' ? heads : counts;
     counted.set(name, (counted.get(name) || 0) + 1);
+    if (options.cors) response.setHeader('Access-Control-Allow-Origin', '*');
     if (options.status && options.status[name]) {
       response.writeHead(options.status[name]);
       response.end();
@@ -96,7 +97,6 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
         'Content-Type': types[ext] || 'application/octet-stream',
         'Last-Modified': modified,
       };
-      if (options.cors) headers['Access-Control-Allow-Origin'] = '*';
       if (options.compress && compressible.has(ext)) {
         if (!zipped.has(file)) zipped.set(file, zlib.gzipSync(body, { level: 6 }));
         headers['Content-Encoding'] = 'gzip';

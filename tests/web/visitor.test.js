@@ -35,14 +35,23 @@ async function fatalScreen(page) {
   }));
 }
 
-// The canvas against show-capture --at `at` on `pack` (a folder holding the pack's files).
-async function assertFrameIsCapture(page, pack, at, size = '320x180') {
-  const capture = h.runCapture(['--at', String(at), '--size', size, '--out', 'still.png'], pack);
-  assert.equal(capture.status, 0, capture.stderr);
-  const result = await compareCanvasWithPng(page, path.join(capture.dir, 'still.png'), 8);
+// show-capture --at `at` on `pack` (a folder holding the pack's files): the PNG's path.
+function capture(pack, at, size = '320x180') {
+  const run = h.runCapture(['--at', String(at), '--size', size, '--out', 'still.png'], pack);
+  assert.equal(run.status, 0, run.stderr);
+  return path.join(run.dir, 'still.png');
+}
+
+async function assertCanvasIs(page, png, what) {
+  const result = await compareCanvasWithPng(page, png, 8);
   assert.equal(result.sizeMismatch, undefined, result.sizeMismatch);
   assert.ok(result.over <= 0.005 * result.width * result.height,
-            `${result.over} pixels differ (worst ${result.worst}) at ${at} ms`);
+            `${result.over} pixels differ (worst ${result.worst}): ${what}`);
+}
+
+// The canvas against show-capture --at `at` on `pack`.
+async function assertFrameIsCapture(page, pack, at) {
+  await assertCanvasIs(page, capture(pack, at), `at ${at} ms`);
 }
 
 describe('a phone', () => {
@@ -92,26 +101,34 @@ describe('a phone', () => {
 
 describe('the page starts before the whole pack is in', () => {
   test('the prompt needs only the first scene; a late picture holds its scene\'s first frame, which is then the capture\'s', async () => {
-    // Scene 1's picture does not come until released. With 250 ms a frame, scene 1's first frame
-    // is the one at 7250 ms.
+    // Scene 1's picture does not come until released. With 20 ms a frame, scene 0's last frame
+    // is the one at 7180 ms and scene 1's first the one at 7200.
     const late = 'data/logo2.tga.gz';
     const holdServer = await h.serve(undefined, undefined, { hold: { [late]: 0 } });
+    const png = capture(path.join(h.siteDir, 'data'), 7200);
     try {
-      const page = await h.openPage(browser, `${holdServer.url}?step=250&size=320x180`);
+      const page = await h.openPage(browser, `${holdServer.url}?step=20&size=320x180`);
       try {
         assert.equal(await h.waitForState(page, 'ready', 'fatal'), 'ready');
         await page.mouse.click(10, 10);
         await page.waitForFunction(() => window.showPage.waitingFor === 'data/logo2.tga');
         await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
-        assert.deepEqual(await h.playedFrame(page), { scene: 0, clockMs: 7000 }, 'scene 0 plays to its end, then waits');
+        assert.deepEqual(await h.playedFrame(page), { scene: 0, clockMs: 7180 }, 'scene 0 plays to its end, then waits');
         assert.equal(await page.locator('#waiting-text').innerText(), 'waiting for data/logo2.tga');
+        await page.evaluate(() => {
+          const played = Module.page.playing;
+          Module.page.playing = (scene, clockMs) => {
+            if (scene === 1 && window.firstOfScene1 === undefined) window.firstOfScene1 = clockMs;
+            played(scene, clockMs);
+          };
+        });
 
         holdServer.release(late);
-        await page.waitForFunction(() => window.showPage.scene === 1);
-        assert.deepEqual(await h.playedFrame(page), { scene: 1, clockMs: 7250 }, 'the held frame keeps its clock');
+        await page.waitForFunction(() => window.firstOfScene1 !== undefined);
+        assert.equal(await page.evaluate(() => window.firstOfScene1), 7200, 'the held frame keeps its clock');
+        await assertCanvasIs(page, png, 'scene 1 once its picture is in');
         assert.equal(await page.locator('#waiting').isVisible(), false);
         assert.ok(await page.evaluate(() => window.showPage.heldMs) >= 500);
-        await assertFrameIsCapture(page, path.join(h.siteDir, 'data'), 7250);
       } finally {
         await page.close();
       }
@@ -135,7 +152,8 @@ describe('the page starts before the whole pack is in', () => {
       const scenes = titles.map((t) => Number(/^scene (\d+) /.exec(t.title)[1]));
       assert.deepEqual([...new Set(scenes)], [0, 1, 2]);
       for (let i = 1; i < titles.length; i++) {
-        if (scenes[i] === scenes[i - 1]) assert.ok(titles[i].at - titles[i - 1].at >= 999, JSON.stringify(titles));
+        // A second by the frames' clock; the observer hears of each change a little after it.
+        if (scenes[i] === scenes[i - 1]) assert.ok(titles[i].at - titles[i - 1].at >= 950, JSON.stringify(titles));
       }
     } finally {
       await page.close();
@@ -257,10 +275,13 @@ describe('a pack of one\'s own', () => {
 
   test('dropped on the page, and chosen with "Play your own pack"', async () => {
     const zip = zipPack(pack, 'infozip', true, 'folder');
+    const png = capture(pack.data, 1000);
+    // Dropped on a still; chosen on the start screen, whose button it is.
     for (const how of ['drop', 'choose']) {
-      const page = await h.openPage(browser, `${server.url}?at=1000&size=320x180`);
+      const query = how === 'drop' ? '?at=1000&size=320x180' : '?step=20&size=320x180';
+      const page = await h.openPage(browser, server.url + query);
       try {
-        assert.equal(await h.waitForState(page, 'still'), 'still');
+        assert.equal(await h.waitForState(page, 'still', 'ready'), how === 'drop' ? 'still' : 'ready');
         const reloaded = page.waitForNavigation();
         if (how === 'drop') {
           const dataTransfer = await page.evaluateHandle(async (url) => {
@@ -277,9 +298,13 @@ describe('a pack of one\'s own', () => {
         }
         await reloaded;
         assert.match(page.url(), /pack=dropped/);
-        assert.equal(await h.waitForState(page, 'still', 'fatal'), 'still',
-                     await page.evaluate(() => window.showPage.fatalDetail));
-        await assertFrameIsCapture(page, pack.data, 1000);
+        const state = await h.waitForState(page, 'still', 'ready', 'fatal');
+        assert.notEqual(state, 'fatal', await page.evaluate(() => window.showPage.fatalDetail));
+        if (state === 'ready') {
+          await page.mouse.click(10, 10);
+          await h.waitForScene(page, 0);
+        }
+        await assertCanvasIs(page, png, `the ${how === 'drop' ? 'dropped' : 'chosen'} pack's scene 0`);
       } finally {
         await page.close();
       }
