@@ -72,15 +72,17 @@ struct PageFile {
     bool checked = false; // arrived, and read by the show's reader (pictures) or given to the
                           // sound layer to decode (cues)
     bool loaded = false;  // a picture in its texture
+    bool settled = false; // nothing more can happen to it: loaded, or a sound arrived and decoded
 };
 std::vector<PageFile> files;
 
 // The title changes with the scene, and with the clock at most once a second: writing it costs
 // the browser far more than the frame it names.
 int32_t titleScene = -1;
+double titleWrittenMs = 0;
 // The file the frame in progress waits for, as the page was last told.
 const char* waitingFor = nullptr;
-double titleWrittenMs = 0;
+
 // The show clock, in milliseconds. It reads 0 until the start gesture; then the page's real time
 // since the gesture, or with ?step the step times the frames played before the current one (so
 // the first frame is at 0). `stillClockMs` is the frame plan's clock while ?at rebuilds the state.
@@ -196,6 +198,9 @@ void loadPicture(PageFile& f) {
 // texture once there is a display; stops the page on a file that cannot be had or read.
 void checkFiles() {
     for (PageFile& f : files) {
+        if (f.settled) {
+            continue;
+        }
         const ShowFile& file = *f.file;
         const PageFileState state = pageFileState(file.path);
         if (state == PageFileState::Failed) {
@@ -223,6 +228,8 @@ void checkFiles() {
         if (f.checked && !f.loaded && displayMade && isPicture(file.role)) {
             loadPicture(f);
         }
+        f.settled = f.loaded || (!isPicture(file.role) && state == PageFileState::Arrived &&
+                                 webSoundState(file.path) == WebSoundState::Ready);
     }
 }
 

@@ -99,11 +99,15 @@
 
   // The bar: bytes in of the bytes the prompt needs, the program's and the files'. Before the
   // program runs, the files' share is what files.json says the prompt needs.
-  var bar = { programIn: 0, programSizes: {}, dataIn: 0, dataNeeded: null, dataEstimate: 0, shown: 0 };
+  // The bar is drawn once files.json has answered (or failed): until then the total is unknown,
+  // and a bar drawn against a guess would have to stand still later while the bytes catch up.
+  var bar = { programIn: 0, programSizes: {}, dataIn: 0, dataNeeded: null, dataEstimate: 0, shown: 0,
+              listed: false };
   function programNeeded() {
     return ['show.js', 'show.wasm'].reduce(function(sum, name) { return sum + (bar.programSizes[name] || 0); }, 0);
   }
   function drawBar() {
+    if (!bar.listed) return;
     var needed = programNeeded() + (bar.dataNeeded !== null ? bar.dataNeeded : bar.dataEstimate);
     var arrived = bar.programIn + bar.dataIn;
     var fraction = needed > 0 ? Math.min(1, arrived / needed) : 0;
@@ -371,7 +375,11 @@
   }
 
   var listed = readFileList().then(function(list) {
-    if (!list || !list.files) return;
+    bar.listed = true;
+    if (!list || !list.files) {
+      drawBar();
+      return;
+    }
     ['show.js', 'show.wasm'].forEach(function(name) {
       if (list.files[name] && !bar.programSizes[name]) bar.programSizes[name] = list.files[name].size;
     });

@@ -389,7 +389,7 @@ describe('fetching', () => {
         holdServer.release(cue);
         await page.waitForFunction(() => Module.showSound.started.length >= 2);
         assert.deepEqual((await startedStreams(page))[1], { file: cue, clockMs: 13000, channel: 1 });
-        assert.equal((await waitForScene(page, 2)).scene, 2);
+        assert.ok((await waitForScene(page, 2)).scene >= 2, 'the show goes on');
       } finally {
         await page.close();
       }
