@@ -388,7 +388,9 @@
       (list.plan || []).forEach(function(item) {
         var sizes = list.files[item.path];
         if (!item.prompt || !sizes) return;
-        bar.dataEstimate += item.promptBytes ? Math.min(item.promptBytes, sizes.size) : sizes.gz || sizes.size;
+        // Without WebCodecs' decoder the music is decoded whole, so the prompt needs all of it.
+        var part = item.promptBytes && typeof AudioDecoder === 'function' ? item.promptBytes : sizes.size;
+        bar.dataEstimate += item.promptBytes ? Math.min(part, sizes.size) : sizes.gz || sizes.size;
       });
     }
     drawBar();

@@ -116,12 +116,13 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
       }
       headers['Content-Length'] = body.length;
       response.writeHead(status, headers);
-      if ((options.dropFirst || []).includes(name) && counts.get(name) === 1) {
+      if ((options.dropFirst || []).includes(name) && request.method !== 'HEAD' && counts.get(name) === 1) {
         // Part of the file, then the connection is gone.
         response.write(body.subarray(0, Math.min(16384, body.length >> 1)), () => request.socket.destroy());
         return;
       }
-      const holdAt = options.hold && counts.get(name) === 1 ? options.hold[name] : undefined;
+      const holdAt =
+        options.hold && request.method !== 'HEAD' && counts.get(name) === 1 ? options.hold[name] : undefined;
       if (holdAt === undefined) {
         response.end(body);
         return;

@@ -27,7 +27,7 @@ after(async () => {
 });
 
 async function fatalScreen(page) {
-  assert.equal(await h.waitForState(page, 'fatal', 'ready', 'still'), 'fatal');
+  assert.equal(await h.waitForState(page, 'fatal', 'still', 'ended'), 'fatal');
   return page.evaluate(() => ({
     sentence: window.showPage.fatalSentence,
     line: window.showPage.fatalLine,
@@ -162,6 +162,31 @@ describe('the page starts before the whole pack is in', () => {
 });
 
 describe('stop screens open with a sentence for the visitor', () => {
+  test('a bad picture that comes after the prompt stops the page with the show\'s line and the file', async () => {
+    const bad = 'data/logo2.tga';
+    const pack = h.packWithout(bad);
+    h.spoil(pack, bad, 'not a picture\n');
+    const desktop = h.runShow(pack);
+    const desktopLine = desktop.stderr.trim().split('\n').pop();
+    assert.match(desktopLine, /^Assertion failed: false && "TGA file be type 2 or type 10: Invalid Image", file src\/textures\/TGALoader\.cpp, line \d+$/);
+    const holdServer = await h.serve(pack, h.siteDir, { hold: { [bad]: 0 } });
+    try {
+      const page = await h.openPage(browser, `${holdServer.url}?step=20&size=320x180`);
+      assert.equal(await h.waitForState(page, 'ready', 'fatal'), 'ready');
+      await page.mouse.click(10, 10);
+      await h.waitForScene(page, 0);
+      holdServer.release(bad);
+      const stop = await fatalScreen(page);
+      assert.equal(stop.line, desktopLine);
+      assert.equal(stop.detail, 'data/logo2.tga: arrived, but the show cannot read it as a picture');
+      assert.match(stop.sentence, /^The site's pack has a bad picture/);
+      await page.close();
+    } finally {
+      await holdServer.close();
+      fs.rmSync(pack, { recursive: true, force: true });
+    }
+  });
+
   for (const missing of ['show.js', 'show.wasm']) {
     test(`a site without ${missing} names it`, async () => {
       const bare = await h.serve(undefined, undefined, { status: { [missing]: 404 } });
