@@ -28,6 +28,7 @@
 #include "FetchPlan.h"
 #include "PageOptions.h"
 
+#include "draw/Composite.h"
 #include "manifest/Manifest.h"
 #include "platform/DisplayWeb.h"
 #include "platform/PageWeb.h"
@@ -37,7 +38,6 @@
 #include "show/FramePlan.h"
 #include "show/LiveShow.h"
 #include "show/Show.h"
-#include "draw/Composite.h"
 #include "show/Sound.h"
 #include "textures/TGAHeader.h"
 #include "textures/TGALoader.h"
@@ -60,6 +60,8 @@ constexpr uint64_t PagePictureBytes = uint64_t(256) << 20;
 constexpr int StillFramesPerSecond = 60;
 
 PageOptions options;
+// The show's state: the run in progress, the still, or a fresh one before the first run.
+ShowState show;
 Stage stage = Stage::Loading;
 int gesturesSeen = 0;
 bool displayMade = false;
@@ -260,12 +262,9 @@ bool promptFilesIn() {
 // draws that has not come yet, or on a scene's first frame a cue the sound layer does not have
 // ready. Such a frame must wait.
 const char* frameWaitsFor(uint32_t now) {
-    const int32_t scene = currentScene;
-    const bool quit = quitRequested;
-    advanceScene(now);
-    const int32_t reached = currentScene;
-    currentScene = scene;
-    quitRequested = quit;
+    ShowState ahead = show;
+    advanceScene(ahead, now);
+    const int32_t reached = ahead.currentScene;
     if (reached < 0 || reached >= SceneCount) {
         return nullptr;
     }
@@ -294,13 +293,11 @@ int sceneAtClock(uint32_t ms) {
 // The one frame at ?at, as show-capture --at draws it. The cues of the frames before it change
 // the show's state as they would, but none is started: the frames are not played.
 void drawStill() {
-    setStreamDiversion([](const char*) {});
-    seekShow(options.atMs, StillFramesPerSecond, [](uint32_t now) { stillClockMs = now; });
-    setStreamDiversion(nullptr);
-    drawFrame(options.atMs);
+    show = seekShow(options.atMs, StillFramesPerSecond, [](uint32_t now) { stillClockMs = now; });
+    drawFrame(show);
     showPageScreen(PageScreen::None);
-    setPageTitle(playingTitle(currentScene, options.atMs));
-    notePagePlaying(currentScene, options.atMs);
+    setPageTitle(playingTitle(show.currentScene, options.atMs));
+    notePagePlaying(show.currentScene, options.atMs);
     setPageState("still");
     stopPageFrames();
     stage = Stage::Still;
@@ -332,7 +329,7 @@ void beginRun() {
     if (stage == Stage::Ended) {
         // Back to process start; the display and the pictures stay. Start-up then runs only its
         // sound steps: the display step says there is nothing more to do.
-        resetShow();
+        show = ShowState{};
         clockRunning = false;
         startShow([] { return false; });
     }
@@ -359,12 +356,12 @@ void endRun() {
 
 // The title names the scene, and the clock at most once a second.
 void noteFramePlayed() {
-    notePagePlaying(currentScene, showTimeMs);
+    notePagePlaying(show.currentScene, show.showTimeMs);
     const double now = pageTimeMs();
-    if (currentScene != titleScene || now - titleWrittenMs >= 1000) {
-        titleScene = currentScene;
+    if (show.currentScene != titleScene || now - titleWrittenMs >= 1000) {
+        titleScene = show.currentScene;
         titleWrittenMs = now;
-        setPageTitle(playingTitle(currentScene, showTimeMs));
+        setPageTitle(playingTitle(show.currentScene, show.showTimeMs));
     }
 }
 
@@ -385,10 +382,10 @@ void playFrame() {
     }
     frameBegun = false;
     frameClockUnread = true;
-    showFrame();
+    showFrame(show);
     frameClockUnread = false;
     noteFramePlayed();
-    if (quitRequested) {
+    if (show.quitRequested) {
         endRun();
     }
 }

@@ -272,7 +272,7 @@ class Playing : public ShowFixture {
   protected:
     // The state drawn as it stands, at the head's clock.
     Frame drawn(PlayHead& head) {
-        drawFrame(head.now());
+        drawFrame(head.state());
         head.drawn();
         return Frame::grab();
     }
@@ -281,7 +281,8 @@ class Playing : public ShowFixture {
 // A seek while playing, then the transport's clock a millisecond on in the same pass: the frame
 // is the paused one at the seek's clock, in every scene whose picture moves from frame to frame.
 TEST_F(Playing, AFrameAfterASeekIsThePausedPictureAtItsClock) {
-    PlayHead head(60, [](uint32_t) {});
+    PlayHead head(
+        60, [](uint32_t) {}, playNothing);
     for (uint32_t at : {57700u, 106000u, 45000u, 125017u, 149700u}) {
         SCOPED_TRACE(at);
         head.rebuildAt(at - 3000);
@@ -300,7 +301,8 @@ TEST_F(Playing, AFrameAfterASeekIsThePausedPictureAtItsClock) {
 
 // Once drawn, playing advances a frame at a time again: the flicker moves on at every frame.
 TEST_F(Playing, AfterTheFrameAtTheSeekEveryFrameAdvances) {
-    PlayHead head(60, [](uint32_t) {});
+    PlayHead head(
+        60, [](uint32_t) {}, playNothing);
     head.rebuildAt(57700);
     const Frame first = drawn(head);
     ASSERT_TRUE(head.playTo(57701));
