@@ -102,14 +102,14 @@
   // The bar is drawn once files.json has answered (or failed): until then the total is unknown,
   // and a bar drawn against a guess would have to stand still later while the bytes catch up.
   var bar = { programIn: 0, programSizes: {}, dataIn: 0, dataNeeded: null, dataEstimate: 0, shown: 0,
-              listed: false };
+              listed: false, prefetched: 0 };
   function programNeeded() {
     return ['show.js', 'show.wasm'].reduce(function(sum, name) { return sum + (bar.programSizes[name] || 0); }, 0);
   }
   function drawBar() {
     if (!bar.listed) return;
     var needed = programNeeded() + (bar.dataNeeded !== null ? bar.dataNeeded : bar.dataEstimate);
-    var arrived = bar.programIn + bar.dataIn;
+    var arrived = bar.programIn + Math.max(bar.dataIn, bar.prefetched);
     var fraction = needed > 0 ? Math.min(1, arrived / needed) : 0;
     if (fraction <= bar.shown) return;
     bar.shown = fraction;
@@ -374,6 +374,53 @@
     }).catch(function() { return null; });
   }
 
+  // The files the prompt needs, asked for at once beside the program rather than once it runs:
+  // the program's fetches take these answers (PageRequestWeb.js). Only for the site's own pack,
+  // and not for a still, which needs its own scene's pictures.
+  // Their bytes are read as they come, up to what the prompt needs of each, so that the bar counts
+  // them before the program takes them over.
+  function prefetch(list) {
+    var early = Module.showPrefetched = {};
+    var ask = function(method, url, readAhead) {
+      var controller = new AbortController();
+      var response = fetch(url, { method: method, cache: 'no-cache', signal: controller.signal })
+        .then(function(answer) {
+          if (!answer.body || !answer.ok) return answer;
+          var reader = answer.body.getReader();
+          var counted = new ReadableStream({
+            pull: function(stream) {
+              return reader.read().then(function(part) {
+                if (part.done) {
+                  stream.close();
+                  return;
+                }
+                bar.prefetched += part.value.length;
+                drawBar();
+                stream.enqueue(part.value);
+              });
+            },
+            cancel: function(reason) { return reader.cancel(reason); },
+          }, { highWaterMark: readAhead, size: function(chunk) { return chunk.length; } });
+          return new Response(counted, { status: answer.status, statusText: answer.statusText,
+                                         headers: answer.headers });
+        });
+      response.catch(function() {});
+      early[method + ' ' + url] = { response: response, controller: controller };
+    };
+    (list.plan || []).forEach(function(item) {
+      var sizes = list.files[item.path];
+      if (!item.prompt || !sizes) return;
+      if (item.promptBytes) {
+        ask('GET', item.path, item.promptBytes);
+      } else if (sizes.gz && typeof DecompressionStream === 'function') {
+        ask('GET', item.path + '.gz', sizes.gz);
+        ask('HEAD', item.path, 0);
+      } else {
+        ask('GET', item.path, sizes.size);
+      }
+    });
+  }
+
   var listed = readFileList().then(function(list) {
     bar.listed = true;
     if (!list || !list.files) {
@@ -385,6 +432,7 @@
     });
     if (params.get('pack') === null) {
       Module.showFileSizes = list.files;
+      if (params.get('at') === null) prefetch(list);
       (list.plan || []).forEach(function(item) {
         var sizes = list.files[item.path];
         if (!item.prompt || !sizes) return;

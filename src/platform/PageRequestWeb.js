@@ -87,13 +87,26 @@ mergeInto(LibraryManager.library, {
       };
     },
 
+    // A request the page made before the program ran (Module.showPrefetched: "METHOD url" ->
+    // { response (a promise of it), controller }), taken by the first request of that method for
+    // that address, once.
+    prefetched: function(method, url) {
+      var early = Module.showPrefetched;
+      var key = method + ' ' + url;
+      if (!early || !early[key]) return null;
+      var request = early[key];
+      delete early[key];
+      return request;
+    },
+
     // One request for `url`, counting its bytes in `entry` (arrived, size, state; it calls
     // entry.onBytes() as they come, and awaits entry.hold(bytesHandedOn) where that gives a
     // promise). Resolves to { done: true, lastModified }, or { retry, problem,
     // notCopy }: retry when the failure may pass, notCopy when a gzip copy's answer turned out not
     // to be one.
     attempt: async function(url, entry, sink, isCopy) {
-      var controller = new AbortController();
+      var early = sink.delivered() === 0 ? ShowRequest.prefetched('GET', url) : null;
+      var controller = early ? early.controller : new AbortController();
       var stalled = false;
       var timer = 0;
       var arm = function() {
@@ -109,7 +122,8 @@ mergeInto(LibraryManager.library, {
       var badCopy = false;
       arm();
       try {
-        var response = await fetch(url, { cache: 'no-cache', signal: controller.signal, headers: headers });
+        var response = early ? await early.response
+                             : await fetch(url, { cache: 'no-cache', signal: controller.signal, headers: headers });
         // Asked for the rest of a file of which nothing is left.
         if (response.status === 416 && skip > 0) {
           clearTimeout(timer);
@@ -210,7 +224,9 @@ mergeInto(LibraryManager.library, {
 
     // What the server says of the plain file beside a gzip copy: { lastModified, size }, or null.
     plainHead: function(url) {
-      return fetch(url, { method: 'HEAD', cache: 'no-cache' }).then(function(response) {
+      var early = ShowRequest.prefetched('HEAD', url);
+      var asked = early ? early.response : fetch(url, { method: 'HEAD', cache: 'no-cache' });
+      return asked.then(function(response) {
         if (!response.ok) return null;
         var encoded = (response.headers.get('Content-Encoding') || 'identity').toLowerCase() !== 'identity';
         var length = Number(response.headers.get('Content-Length'));
