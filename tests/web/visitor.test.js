@@ -141,10 +141,17 @@ describe('the page starts before the whole pack is in', () => {
     const page = await h.openPage(browser, `${server.url}?step=20&size=320x180`);
     try {
       assert.equal(await h.waitForState(page, 'ready'), 'ready');
+      // Every write of the title, when it is made.
       await page.evaluate(() => {
         window.titles = [];
-        new MutationObserver(() => window.titles.push({ title: document.title, at: performance.now() }))
-          .observe(document.querySelector('title'), { childList: true, characterData: true, subtree: true });
+        const title = Object.getOwnPropertyDescriptor(Document.prototype, 'title');
+        Object.defineProperty(document, 'title', {
+          get() { return title.get.call(this); },
+          set(value) {
+            window.titles.push({ title: value, at: performance.now() });
+            title.set.call(this, value);
+          },
+        });
       });
       await page.mouse.click(10, 10);
       await h.waitForScene(page, 2);
@@ -152,8 +159,7 @@ describe('the page starts before the whole pack is in', () => {
       const scenes = titles.map((t) => Number(/^scene (\d+) /.exec(t.title)[1]));
       assert.deepEqual([...new Set(scenes)], [0, 1, 2]);
       for (let i = 1; i < titles.length; i++) {
-        // A second by the frames' clock; the observer hears of each change a little after it.
-        if (scenes[i] === scenes[i - 1]) assert.ok(titles[i].at - titles[i - 1].at >= 950, JSON.stringify(titles));
+        if (scenes[i] === scenes[i - 1]) assert.ok(titles[i].at - titles[i - 1].at >= 999, JSON.stringify(titles));
       }
     } finally {
       await page.close();
