@@ -136,6 +136,8 @@
           return;
         }
         if (name === 'again') window.showPage.scene = window.showPage.clockMs = null;
+        $('controls').hidden = true;
+        document.body.classList.remove('controls');
         screenText.textContent = texts[name] + (detail ? ' ' + detail : '');
         progress.hidden = name !== 'loading';
         screen.hidden = false;
