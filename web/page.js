@@ -108,7 +108,9 @@
   }
   function drawBar() {
     if (!bar.listed) return;
-    var needed = programNeeded() + (bar.dataNeeded !== null ? bar.dataNeeded : bar.dataEstimate);
+    // The program tells its needs file by file as it asks for them: until it has asked for all,
+    // files.json's estimate stands.
+    var needed = programNeeded() + Math.max(bar.dataNeeded || 0, bar.dataEstimate);
     var arrived = bar.programIn + Math.max(bar.dataIn, bar.prefetched);
     var fraction = needed > 0 ? Math.min(1, arrived / needed) : 0;
     if (fraction <= bar.shown) return;

@@ -222,7 +222,6 @@ mergeInto(LibraryManager.library, {
       ShowFetch.fetching++;
       ShowFetch.queue.push({ file: file, entry: entry, how: how });
       ShowFetch.pump();
-      ShowFetch.progress(file, entry);
     },
 
     // The bytes a needed file counts with in the bar: its needed part, or its size as the server
