@@ -216,10 +216,16 @@ async function playedFrame(page) {
     window.showPage.scene === null ? null : { scene: window.showPage.scene, clockMs: window.showPage.clockMs });
 }
 
-// Waits until the page has played a frame of `scene` or a later one.
+// Waits until the page has played a frame of `scene` or a later one; gives that frame's scene and
+// clock, read as the wait ends (the page plays on meanwhile).
 async function waitForScene(page, scene) {
-  await page.waitForFunction((wanted) => window.showPage.scene !== null && window.showPage.scene >= wanted, scene);
-  return playedFrame(page);
+  const frame = await page.waitForFunction(
+    (wanted) =>
+      window.showPage.scene !== null && window.showPage.scene >= wanted &&
+      { scene: window.showPage.scene, clockMs: window.showPage.clockMs },
+    scene,
+  );
+  return frame.jsonValue();
 }
 
 // A copy of the built page's pack (hard links, so it costs nothing) without the files named, nor
