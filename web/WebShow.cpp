@@ -1,14 +1,15 @@
 // The show in a browser page. The page's animation frames drive it one frame step at a time:
 //
-//   loading    the files that start-up reads come from data/ beside the page, side by side: the
-//              pictures (a gzip copy of each where the server has one) and the music, which the
-//              sound layer decodes as it arrives; each picture is checked as it comes in
-//   start-up   once the pictures are in and the music's first part is decoded: the show's own
-//              start-up (sound, music, display, pictures); the clock reads 0
-//   answering  the cues are asked for; the prompt waits for the server's answer on each (after
-//              its tries, where it fails), and for the decoding of those already in
-//   ready      "click or press a key"; the gesture starts the show clock and the sound
-//   playing    one showFrame per animation frame, until Esc or the end of the timeline
+//   loading    the files come from data/ beside the page (or from the pack the page was given) in
+//              the show's order (FetchPlan.h): first the first scene's pictures and the music's
+//              first part, which the sound layer decodes as it arrives; each picture is checked
+//              by the show's reader as it comes in
+//   start-up   once those are in: the show's start-up steps (sound, music, display) and the
+//              pictures that have come; the clock reads 0
+//   ready      "click or press a key" ("tap" on a touch screen); the gesture starts the show clock
+//              and the sound
+//   playing    one showFrame per animation frame, until Esc or the end of the timeline; each
+//              picture that comes meanwhile goes into its slot as it arrives
 //   ended      "play again"; the gesture puts the show back to its start and plays it again
 //
 // The show's playStream waits for a stream to open by polling it, inside start-up or inside the
@@ -16,14 +17,18 @@
 // So the page opens a sound only once the sound layer has it ready: the music at start-up, once
 // its first part is decoded (the rest decodes while it plays); a cue in the frame that starts it,
 // which the page holds back, its clock value read, until the cue is ready, as the desktop's frame
-// waits inside playStream. The show's code runs unchanged.
+// waits inside playStream. A frame whose scene draws a picture that has not come yet is held the
+// same way, its clock with it, and the page says which file it waits for. The show's code runs
+// unchanged.
 //
 // A file that cannot be had after its tries, or that the show cannot read, stops the page as soon
-// as the page knows, before the prompt where it can: first the show's own line, which the show's
-// own code for that file prints (the picture reader's report, playStream's error line), then a
-// line naming the file and why.
+// as the page knows, before or after the prompt: first the show's own line, which the show's own
+// code for that file prints (the picture reader's report, playStream's error line), then a line
+// naming the file and why.
+#include "FetchPlan.h"
 #include "PageOptions.h"
 
+#include "draw/Composite.h"
 #include "manifest/Manifest.h"
 #include "platform/DisplayWeb.h"
 #include "platform/PageWeb.h"
@@ -34,7 +39,9 @@
 #include "show/LiveShow.h"
 #include "show/Show.h"
 #include "show/Sound.h"
+#include "textures/TGAHeader.h"
 #include "textures/TGALoader.h"
+#include "textures/TextureLibrary.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +50,11 @@
 
 namespace {
 
-enum class Stage { Loading, Answering, Ready, Playing, Ended, Still };
+enum class Stage { Loading, Ready, Playing, Ended, Still };
+
+// The most pixel bytes the page takes for one picture: 8192 x 8192 at 32 bits, as large as phones'
+// graphics take. A tab holds a picture twice while it reads it (its bytes and its pixels).
+constexpr uint64_t PagePictureBytes = uint64_t(256) << 20;
 
 // The frame rate whose plan ?at follows, as show-capture's default.
 constexpr int StillFramesPerSecond = 60;
@@ -56,14 +67,23 @@ int gesturesSeen = 0;
 bool displayMade = false;
 bool soundStarted = false;
 
-// The show's files as the page fetches them: whole or streamed, and where they stand.
+// The show's files as the page fetches them, in fetch order, and where they stand.
 struct PageFile {
     const ShowFile* file;
+    bool forPrompt = false;
     bool checked = false; // arrived, and read by the show's reader (pictures) or given to the
                           // sound layer to decode (cues)
+    bool loaded = false;  // a picture in its texture
+    bool settled = false; // nothing more can happen to it: loaded, or a sound arrived and decoded
 };
-std::vector<PageFile> startupFiles; // the music and every picture start-up loads
-std::vector<PageFile> cueFiles;     // asked for after start-up
+std::vector<PageFile> files;
+
+// The title changes with the scene, and with the clock at most once a second: writing it costs
+// the browser far more than the frame it names.
+int32_t titleScene = -1;
+double titleWrittenMs = 0;
+// The file the frame in progress waits for, as the page was last told.
+const char* waitingFor = nullptr;
 
 // The show clock, in milliseconds. It reads 0 until the start gesture; then the page's real time
 // since the gesture, or with ?step the step times the frames played before the current one (so
@@ -128,10 +148,61 @@ void ensureDisplay() {
     std::abort();
 }
 
-// Checks each file of `files` that came in since the last frame; stops the page on one that
-// cannot be had or read.
-void checkFiles(std::vector<PageFile>& files) {
+// A picture whose header asks for more pixels than a page can hold stops the page before the
+// reader makes room for them. Above the reader's own limit the reader refuses it itself, with
+// the desktop's line; below it, a browser tab would run out of memory where the desktop would
+// not, and the page says so in its own words.
+void refuseHugePicture(const ShowFile& file) {
+    // The header's width, height and depth (bytes 12 to 16), read with C's stdio: the tools'
+    // header reader brings C++ streams, which would double the program's size.
+    tga::Header header;
+    if (FILE* in = std::fopen(file.path, "rb")) {
+        header.have = std::fread(header.b, 1, sizeof header.b, in);
+        std::fclose(in);
+    }
+    // Only a header the reader takes: any other it refuses with its own line, allocating nothing.
+    bool taken = header.have == sizeof header.b && (header.type() == 2 || header.type() == 10) &&
+                 (header.depth() == 24 || header.depth() == 32);
+    for (int i = 0; i < 12; ++i) {
+        taken = taken && (i == 2 || header.b[i] == 0);
+    }
+    const uint64_t bytes =
+        uint64_t(header.width()) * uint64_t(header.height()) * uint64_t(header.depth() / 8);
+    if (!taken || bytes <= PagePictureBytes || bytes > tga::MaxImageBytes) {
+        return;
+    }
+    const std::string detail =
+        std::string(file.path) + ": a picture of " + std::to_string(header.width()) + " x " +
+        std::to_string(header.height()) + ", larger than this page can hold (" +
+        std::to_string(PagePictureBytes >> 20) + " MiB of pixels)";
+    setPageStopDetail(detail);
+    std::fprintf(stderr, "show: %s\n", detail.c_str());
+    std::abort();
+}
+
+// Puts a picture that has been checked into its texture, as start-up would have: the page gets
+// its pictures one at a time. The file leaves the file system: the GPU has it now.
+void loadPicture(PageFile& f) {
+    const ShowFile& file = *f.file;
+    setPageStopDetail(std::string(file.path) +
+                      ": arrived, but the show cannot read it as a picture");
+    if (file.role == FileRole::CataloguePicture) {
+        loadCatalogueSlot(file.index);
+    } else {
+        loadCompositePicture(file.index);
+    }
+    setPageStopDetail("");
+    forgetPageFile(file.path);
+    f.loaded = true;
+}
+
+// Checks each file that came in since the last frame, and puts each picture that passes into its
+// texture once there is a display; stops the page on a file that cannot be had or read.
+void checkFiles() {
     for (PageFile& f : files) {
+        if (f.settled) {
+            continue;
+        }
         const ShowFile& file = *f.file;
         const PageFileState state = pageFileState(file.path);
         if (state == PageFileState::Failed) {
@@ -142,60 +213,81 @@ void checkFiles(std::vector<PageFile>& files) {
                                  ": arrived, but this browser cannot decode it as a sound");
         }
         // The music goes to the sound layer as it arrives.
-        if (f.checked || state != PageFileState::Arrived || file.role == FileRole::Music) {
-            continue;
-        }
-        f.checked = true;
-        if (isPicture(file.role)) {
-            tga::Image image;
-            const tga::Failure failure = tga::readFile(file.path, image);
-            if (failure != tga::Failure::None) {
-                stopOnFile(file, std::string(file.path) +
-                                     ": arrived, but the show cannot read it as a picture");
+        if (!f.checked && state == PageFileState::Arrived && file.role != FileRole::Music) {
+            f.checked = true;
+            if (isPicture(file.role)) {
+                refuseHugePicture(file);
+                tga::Image image;
+                const tga::Failure failure = tga::readFile(file.path, image);
+                if (failure != tga::Failure::None) {
+                    stopOnFile(file, std::string(file.path) +
+                                         ": arrived, but the show cannot read it as a picture");
+                }
+            } else {
+                prepareWebSound(file.path);
             }
-        } else {
-            prepareWebSound(file.path);
         }
+        if (f.checked && !f.loaded && displayMade && isPicture(file.role)) {
+            loadPicture(f);
+        }
+        f.settled = f.loaded || (!isPicture(file.role) && state == PageFileState::Arrived &&
+                                 webSoundState(file.path) == WebSoundState::Ready);
     }
 }
 
-bool startupFilesIn() {
-    for (const PageFile& f : startupFiles) {
-        const bool in = f.file->role == FileRole::Music
-                            ? webSoundState(f.file->path) == WebSoundState::Ready
-                            : f.checked;
-        if (!in) {
+bool pictureLoaded(const char* path) {
+    for (const PageFile& f : files) {
+        if (std::string(f.file->path) == path) {
+            return f.loaded;
+        }
+    }
+    return false;
+}
+
+// Whether the prompt can come: what the first scene played needs is in (its pictures read, the
+// music's first part decoded) and the needed fetches are done.
+bool promptFilesIn() {
+    if (!pageNeededFilesIn() || webSoundState(MusicFile) != WebSoundState::Ready) {
+        return false;
+    }
+    for (const PageFile& f : files) {
+        if (f.forPrompt && isPicture(f.file->role) && !f.checked) {
             return false;
         }
     }
     return true;
 }
 
-// Whether the server has answered on every cue, and each cue that is in has been decoded (or has
-// failed to): a cue that cannot be had is named before the prompt. One still arriving does not
-// hold the prompt back; should it not decode, the page stops as soon as it knows.
-bool cuesAnswered() {
-    for (const PageFile& f : cueFiles) {
-        const PageFileState state = pageFileState(f.file->path);
-        if (state == PageFileState::Fetching ||
-            (state == PageFileState::Arrived &&
-             webSoundState(f.file->path) != WebSoundState::Ready)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Whether the frame at `now` would open a cue that the sound layer does not have ready: the first
-// frame of a scene with a cue, which must wait for it.
-bool frameWaitsForCue(uint32_t now) {
+// The file that the frame at `now` needs and does not have, or null: a picture of the scene it
+// draws that has not come yet, or on a scene's first frame a cue the sound layer does not have
+// ready. Such a frame must wait.
+const char* frameWaitsFor(uint32_t now) {
     ShowState ahead = show;
     advanceScene(ahead, now);
     const int32_t reached = ahead.currentScene;
-    if (reached < 0 || reached >= SceneCount || Scenes[reached].cue == NoCue) {
-        return false;
+    if (reached < 0 || reached >= SceneCount) {
+        return nullptr;
     }
-    return webSoundState(CueFiles[Scenes[reached].cue]) != WebSoundState::Ready;
+    const ScenePictureList pictures = scenePictures(reached);
+    for (int i = 0; i < pictures.count; ++i) {
+        if (!pictureLoaded(pictures.files[i])) {
+            return pictures.files[i];
+        }
+    }
+    const int cue = Scenes[reached].cue;
+    if (cue != NoCue && webSoundState(CueFiles[cue]) != WebSoundState::Ready) {
+        return CueFiles[cue];
+    }
+    return nullptr;
+}
+
+// The first scene a run from the start shows at clock `ms`.
+int sceneAtClock(uint32_t ms) {
+    int scene = 0;
+    while (scene < SceneCount - 1 && SceneEndTimes[scene] < ms) {
+        ++scene;
+    }
+    return scene;
 }
 
 // The one frame at ?at, as show-capture --at draws it. The cues of the frames before it change
@@ -205,31 +297,24 @@ void drawStill() {
     drawFrame(show);
     showPageScreen(PageScreen::None);
     setPageTitle(playingTitle(show.currentScene, options.atMs));
+    notePagePlaying(show.currentScene, options.atMs);
     setPageState("still");
     stopPageFrames();
     stage = Stage::Still;
 }
 
-// Start-up as every host does it, on the page's canvas. Failures end the program inside it, with
-// the show's own report, which the page puts on screen.
+// Start-up's steps as every host takes them, on the page's canvas: the sound device, the music,
+// the display; then the pictures that have come, the rest as they come. Failures end the program
+// inside it, with the show's own report, which the page puts on screen.
 void startUp() {
     setShowClockSource(readPageClock);
     setPageState("starting");
     soundStarted = true;
     startShow([] {
         ensureDisplay();
-        return true;
+        return false;
     });
-    if (options.still) {
-        drawStill();
-        return;
-    }
-    // The cues come after the files that start-up needs, so that they take none of the line's
-    // speed from them; they are small, and the first is opened some seconds into the show.
-    for (PageFile& f : cueFiles) {
-        fetchPageFile(f.file->path, PageFetch{});
-    }
-    stage = Stage::Answering;
+    checkFiles();
 }
 
 void offerStart() {
@@ -263,9 +348,21 @@ void endRun() {
     soundLayerShutdown();
     clockRunning = false;
     setPageTitle("show");
+    titleScene = -1;
     showPageScreen(PageScreen::PlayAgain);
     setPageState("ended");
     stage = Stage::Ended;
+}
+
+// The title names the scene, and the clock at most once a second.
+void noteFramePlayed() {
+    notePagePlaying(show.currentScene, show.showTimeMs);
+    const double now = pageTimeMs();
+    if (show.currentScene != titleScene || now - titleWrittenMs >= 1000) {
+        titleScene = show.currentScene;
+        titleWrittenMs = now;
+        setPageTitle(playingTitle(show.currentScene, show.showTimeMs));
+    }
 }
 
 void playFrame() {
@@ -275,36 +372,39 @@ void playFrame() {
         framesPlayed += 1;
         frameClockMs = pageClockNow();
     }
-    if (frameWaitsForCue(frameClockMs)) {
+    const char* missing = frameWaitsFor(frameClockMs);
+    if (missing != waitingFor) {
+        waitingFor = missing;
+        setPageWaiting(missing ? missing : "");
+    }
+    if (missing) {
         return;
     }
     frameBegun = false;
     frameClockUnread = true;
     showFrame(show);
     frameClockUnread = false;
-    setPageTitle(playingTitle(show.currentScene, show.showTimeMs));
+    noteFramePlayed();
     if (show.quitRequested) {
         endRun();
     }
 }
 
 void onAnimationFrame() {
+    checkFiles();
     switch (stage) {
     case Stage::Loading:
-        checkFiles(startupFiles);
-        if (startupFilesIn()) {
+        if (promptFilesIn()) {
             startUp();
-        }
-        break;
-    case Stage::Answering:
-        checkFiles(cueFiles);
-        if (cuesAnswered()) {
-            offerStart();
+            if (options.still) {
+                drawStill();
+            } else {
+                offerStart();
+            }
         }
         break;
     case Stage::Ready:
     case Stage::Ended:
-        checkFiles(cueFiles);
         if (pageGestures() != gesturesSeen) {
             gesturesSeen = pageGestures();
             beginRun();
@@ -312,7 +412,6 @@ void onAnimationFrame() {
         }
         break;
     case Stage::Playing:
-        checkFiles(cueFiles);
         playFrame();
         break;
     case Stage::Still:
@@ -331,24 +430,25 @@ int main() {
     setPageState("loading");
     showPageScreen(PageScreen::Loading);
     setWebDisplayShape(options.aspectWidth, options.aspectHeight);
-    // The fish tableau's pictures are not read by a run of the timeline.
-    for (const ShowFile& file : ShowFiles) {
-        if (file.role == FileRole::Cue) {
-            cueFiles.push_back(PageFile{&file});
-        } else if (file.role != FileRole::FishPicture) {
-            startupFiles.push_back(PageFile{&file});
-        }
-    }
-    for (const PageFile& f : startupFiles) {
+    // A still needs the pictures of its own scene first.
+    const std::vector<PlannedFetch> plan =
+        planFetches(options.still ? sceneAtClock(options.atMs) : 0);
+    streamWebSound(MusicFile);
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const PlannedFetch& p = plan[i];
+        PageFile f{p.file};
+        f.forPrompt = p.forPrompt;
+        files.push_back(f);
         PageFetch how;
-        how.needed = true;
-        if (f.file->role == FileRole::Music) {
-            streamWebSound(f.file->path);
+        how.needed = p.forPrompt;
+        how.order = int(i);
+        if (p.file->role == FileRole::Music) {
             how.streamed = true;
+            how.neededBytes = PromptMusicBytes;
         } else {
-            how.gzipCopy = true;
+            how.gzipCopy = isPicture(p.file->role);
         }
-        fetchPageFile(f.file->path, how);
+        fetchPageFile(p.file->path, how);
     }
     runPageFrames(onAnimationFrame);
     return 0;

@@ -44,6 +44,10 @@ bool loadCompositeTextures() {
     return true;
 }
 
+void loadCompositePicture(int picture) {
+    compositeTextures[picture] = loadTexture(CompositePictures[picture]);
+}
+
 float compositePhaseSeconds(const CompositeState& composite, uint32_t now) {
     // The base is never later than now, so the unsigned difference does not wrap.
     return float(double(now - composite.compositeBaseTime) / double(1000.0f));

@@ -17,6 +17,9 @@ extern uint32_t compositeTextures[CompositePictureCount];
 // Loads the four pictures in CompositePicture order through loadTexture, which ends the process
 // on a bad file. Needs a current context. Returns true.
 bool loadCompositeTextures();
+// Loads the one picture `picture` (a CompositePicture) as loadCompositeTextures does it, for a
+// host that gets its pictures one at a time (the page, as they arrive).
+void loadCompositePicture(int picture);
 void setCompositeBaseTime(CompositeState& composite, uint32_t now);
 // Draws the whole frame for the composite's mode at show-clock time `now` (milliseconds), each
 // mode's pictures as CompositeModePictures lists them: the first as the back layer, the second,

@@ -244,6 +244,14 @@ int displayHeight() {
     return context > 0 ? bufferHeight : 0;
 }
 
+// The page's own controls (a phone has no keys): a button's press as the key's key-down and
+// key-up, through the same queue as the keyboard's, while the show takes keys.
+extern "C" EMSCRIPTEN_KEEPALIVE void showDisplayKeyMessage(int keyCode) {
+    if (acceptingKeys) {
+        keyQueue.push_back(keyCode);
+    }
+}
+
 void pushDisplayKeyEvent(int keyCode, bool) {
     keyQueue.push_back(keyCode);
 }

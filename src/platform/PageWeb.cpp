@@ -7,7 +7,12 @@
 
 extern "C" {
 char* showPageParameter(const char* name); // malloc'd, or null when absent
-void showPageFetch(const char* path, int gzipCopy, int streamed, int needed);
+void showPageFetch(const char* path, int gzipCopy, int streamed, int needed, uint32_t neededBytes,
+                   int order);
+int showPageNeededIn();
+void showPageForget(const char* path);
+void showPageWaiting(const char* path);
+void showPagePlaying(int scene, uint32_t clockMs);
 int showPageFileState(const char* path);
 char* showPageFileProblem(const char* path); // malloc'd
 int showPageFetching();
@@ -41,7 +46,7 @@ bool pageParameter(const char* name, std::string& value) {
 }
 
 void fetchPageFile(const std::string& path, const PageFetch& how) {
-    showPageFetch(path.c_str(), how.gzipCopy, how.streamed, how.needed);
+    showPageFetch(path.c_str(), how.gzipCopy, how.streamed, how.needed, how.neededBytes, how.order);
 }
 
 void fetchPageFiles(const std::vector<std::string>& paths) {
@@ -74,6 +79,22 @@ std::string pageFileProblem(const std::string& path) {
 
 int pageFilesFetching() {
     return showPageFetching();
+}
+
+bool pageNeededFilesIn() {
+    return showPageNeededIn() != 0;
+}
+
+void forgetPageFile(const std::string& path) {
+    showPageForget(path.c_str());
+}
+
+void setPageWaiting(const std::string& path) {
+    showPageWaiting(path.empty() ? nullptr : path.c_str());
+}
+
+void notePagePlaying(int32_t scene, uint32_t clockMs) {
+    showPagePlaying(scene, clockMs);
 }
 
 double pageTimeMs() {

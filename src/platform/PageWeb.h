@@ -3,6 +3,7 @@
 // the files it fetches from beside itself, the user's gesture that lets it start, and what it
 // shows around the canvas. The page itself (web/index.html) draws the screens; a bare page without
 // them still runs.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,24 +19,29 @@ bool pageParameter(const char* name, std::string& value);
 
 // How a file is fetched.
 struct PageFetch {
-    // Take `path`.gz, a gzip copy of the file, where the server has one, and unpack it; the plain
-    // file where it has not (or where the browser cannot unpack gzip).
+    // Take `path`.gz, a gzip copy of the file, where the server has one and it is still the
+    // file (not older than it, the same size unpacked), and unpack it; the plain file where not
+    // (or where the browser cannot unpack gzip, or the files come from a pack in memory).
     bool gzipCopy = false;
     // Hand the bytes, as they arrive, to the reader that a layer registered for the path
     // (Module.showFileReaders[path]: chunk(bytes), end(), fail(), and wantsWhole() where it may
     // need all of the file to begin) instead of the file system. Without a reader the file goes
     // to the file system whole.
     bool streamed = false;
-    // The file is needed before the program can start: it counts in the progress bar. Of a
-    // streamed one only its first part is needed (unless its reader wants it whole): the rest is
-    // fetched once the other needed files are in, so that it takes none of the line from them.
+    // The file is needed before the program can offer to start: it counts in the progress bar,
+    // and no file that is not needed starts before the needed ones are in. Of a streamed one
+    // only its first `neededBytes` are needed (all of it where 0, or where its reader wants it
+    // whole); it then waits for the other needed files before it goes on.
     bool needed = false;
+    uint32_t neededBytes = 0;
+    // Files go lowest order first, a few at a time (a streamed one at once).
+    int order = 0;
 };
 
-// Starts fetching `path`, relative to the page's address, into the same path of the program's
-// file system. Fetches run side by side (the browser queues those beyond its connections). A
-// request that fails on the way (no answer, a connection dropped, no data for a long time, a
-// server error) is tried twice more, after a pause; an answer such as 404 is final.
+// Asks for `path`, relative to the page's address (or to the pack the page was given), into the
+// same path of the program's file system. A request that fails on the way (no answer, a
+// connection dropped, no data for a long time, a server error) is tried twice more, after a
+// pause; an answer such as 404 is final.
 void fetchPageFile(const std::string& path, const PageFetch& how);
 // Each path fetched whole, as fetchPageFile does without options.
 void fetchPageFiles(const std::vector<std::string>& paths);
@@ -52,6 +58,10 @@ PageFileState pageFileState(const std::string& path);
 std::string pageFileProblem(const std::string& path);
 // The fetches not finished yet (neither arrived nor failed).
 int pageFilesFetching();
+// Whether every needed file is in (a streamed one: its needed part), or failed.
+bool pageNeededFilesIn();
+// Removes `path` from the program's file system: its bytes are not needed any more.
+void forgetPageFile(const std::string& path);
 
 // Milliseconds on the page's monotonic clock (performance.now()), fractional.
 double pageTimeMs();
@@ -66,6 +76,11 @@ int pageGestures();
 double pageGestureTimeMs();
 
 void setPageTitle(const std::string& title);
+// The file a frame waits for, shown over the canvas with how much of it has come; empty once no
+// frame waits.
+void setPageWaiting(const std::string& path);
+// Tells the page the scene and the clock of the frame just played.
+void notePagePlaying(int32_t scene, uint32_t clockMs);
 // One word on the page's body (data-state) for styles and tests: where the program is.
 void setPageState(const char* state);
 

@@ -14,16 +14,20 @@ target_link_options(show_display_web INTERFACE
 add_library(show_sound_web STATIC SoundWeb.cpp)
 target_link_libraries(show_sound_web PUBLIC show_platform)
 target_link_options(show_sound_web INTERFACE
-    "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/SoundWeb.js")
+    "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/SoundWeb.js"
+    "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/SoundStreamWeb.js")
 
-# The page: animation frames, URL parameters, files fetched beside the page, the start gesture,
-# title and screens.
+# The page: animation frames, URL parameters, files fetched beside the page or from a pack, the
+# start gesture, title and screens.
 add_library(show_page_web STATIC PageWeb.cpp)
 target_link_libraries(show_page_web PUBLIC show_platform)
 target_link_options(show_page_web INTERFACE
-    "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/PageWeb.js")
+    "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/PageWeb.js"
+    "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/PageRequestWeb.js"
+    "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/PageFetchWeb.js")
 
 # The programs that link these relink when a JavaScript library changes (web/CMakeLists.txt).
 set_property(GLOBAL APPEND PROPERTY SHOW_WEB_JS_LIBRARIES
     ${CMAKE_CURRENT_SOURCE_DIR}/GlWeb.js ${CMAKE_CURRENT_SOURCE_DIR}/SoundWeb.js
-    ${CMAKE_CURRENT_SOURCE_DIR}/PageWeb.js)
+    ${CMAKE_CURRENT_SOURCE_DIR}/SoundStreamWeb.js ${CMAKE_CURRENT_SOURCE_DIR}/PageWeb.js
+    ${CMAKE_CURRENT_SOURCE_DIR}/PageRequestWeb.js ${CMAKE_CURRENT_SOURCE_DIR}/PageFetchWeb.js)

@@ -53,3 +53,7 @@ void loadCatalogueTextures() {
         textureSlots[slot] = loadTexture(TextureCatalogue[size_t(slot)]);
     }
 }
+
+void loadCatalogueSlot(int slot) {
+    textureSlots[slot] = loadTexture(TextureCatalogue[size_t(slot)]);
+}

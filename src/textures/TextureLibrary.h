@@ -24,3 +24,6 @@ void specifyBoundTexture(uint32_t bitsPerPixel, uint32_t width, uint32_t height,
                          const uint8_t* pixels);
 // Loads slots 0 to 22 in order.
 void loadCatalogueTextures();
+// Loads the one slot `slot` (0 to 22), as loadCatalogueTextures does it. For a host that gets
+// its pictures one at a time (the page, as they arrive); the show's start-up loads them all.
+void loadCatalogueSlot(int slot);

@@ -51,9 +51,13 @@ const compressible = new Set(['.html', '.js', '.wasm', '.tga', '.wav']);
 //   status: {path: n}     each request for path is answered with status n
 //   hold: {path: bytes}   the first request for path gets `bytes` of it, and the rest once
 //                         release(path) is called
-// Resolves to { url, close, requests(path) (how many came), bytesSent(), release(path) }.
+//   cors: true            every answer lets pages of other sites read it
+// Every answer carries the file's Last-Modified.
+// Resolves to { url, close, requests(path) (how many GETs came), heads(path), bytesSent(),
+// release(path) }.
 function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {}) {
   const counts = new Map();
+  const heads = new Map();
   const sockets = new Set();
   const held = new Map();
   let closedBytes = 0;
@@ -62,7 +66,11 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const relative = path.normalize(urlPath).replace(/^(\.\.[/\\])+/, '');
     const name = relative.replace(/^\//, '');
-    counts.set(name, (counts.get(name) || 0) + 1);
+    // A HEAD (the page asks one beside a gzip copy, to see that it is still the picture) is
+    // counted apart from the requests for the file's bytes.
+    const counted = request.method === 'HEAD' ? heads : counts;
+    counted.set(name, (counted.get(name) || 0) + 1);
+    if (options.cors) response.setHeader('Access-Control-Allow-Origin', '*');
     if (options.status && options.status[name]) {
       response.writeHead(options.status[name]);
       response.end();
@@ -73,13 +81,22 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
       : path.join(site, relative === '/' ? 'index.html' : relative);
     fs.readFile(file, (error, data) => {
       let body = data;
+      let modified = null;
+      try {
+        modified = fs.statSync(file).mtime.toUTCString();
+      } catch (gone) {
+        error = error || gone; // removed since it was read: the test that served it is over
+      }
       if (error) {
         response.writeHead(404);
         response.end();
         return;
       }
       const ext = path.extname(file);
-      const headers = { 'Content-Type': types[ext] || 'application/octet-stream' };
+      const headers = {
+        'Content-Type': types[ext] || 'application/octet-stream',
+        'Last-Modified': modified,
+      };
       if (options.compress && compressible.has(ext)) {
         if (!zipped.has(file)) zipped.set(file, zlib.gzipSync(body, { level: 6 }));
         headers['Content-Encoding'] = 'gzip';
@@ -99,12 +116,13 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
       }
       headers['Content-Length'] = body.length;
       response.writeHead(status, headers);
-      if ((options.dropFirst || []).includes(name) && counts.get(name) === 1) {
+      if ((options.dropFirst || []).includes(name) && request.method !== 'HEAD' && counts.get(name) === 1) {
         // Part of the file, then the connection is gone.
         response.write(body.subarray(0, Math.min(16384, body.length >> 1)), () => request.socket.destroy());
         return;
       }
-      const holdAt = options.hold && counts.get(name) === 1 ? options.hold[name] : undefined;
+      const holdAt =
+        options.hold && request.method !== 'HEAD' && counts.get(name) === 1 ? options.hold[name] : undefined;
       if (holdAt === undefined) {
         response.end(body);
         return;
@@ -126,6 +144,7 @@ function serve(dataDir = path.join(siteDir, 'data'), site = siteDir, options = {
       resolve({
         url: `http://127.0.0.1:${port}/`,
         requests: (name) => counts.get(name) || 0,
+        heads: (name) => heads.get(name) || 0,
         bytesSent: () => [...sockets].reduce((sum, s) => sum + s.bytesWritten, closedBytes),
         release: (name) => {
           const rest = held.get(name);
@@ -190,18 +209,23 @@ async function waitForState(page, ...states) {
   return page.evaluate(() => document.body.dataset.state);
 }
 
-// The title's scene and clock while the show plays ("scene N · MM:SS.mmm").
-function parseTitle(title) {
-  const match = /^scene (\d+) \u00b7 (\d+):(\d\d)\.(\d\d\d)$/.exec(title);
-  if (!match) return null;
-  const [, scene, minutes, seconds, ms] = match.map(Number);
-  return { scene, clockMs: (minutes * 60 + seconds) * 1000 + ms };
+// The scene and the clock of the frame the page played last, as it tells them (the title says
+// them only once a second).
+async function playedFrame(page) {
+  return page.evaluate(() =>
+    window.showPage.scene === null ? null : { scene: window.showPage.scene, clockMs: window.showPage.clockMs });
 }
 
-// Waits until the title reads `prefix` followed by the clock ("scene 0" waits for scene 0 to play).
-async function waitForTitle(page, prefix) {
-  await page.waitForFunction((wanted) => document.title.startsWith(`${wanted} \u00b7 `), prefix);
-  return parseTitle(await page.title());
+// Waits until the page has played a frame of `scene` or a later one; gives that frame's scene and
+// clock, read as the wait ends (the page plays on meanwhile).
+async function waitForScene(page, scene) {
+  const frame = await page.waitForFunction(
+    (wanted) =>
+      window.showPage.scene !== null && window.showPage.scene >= wanted &&
+      { scene: window.showPage.scene, clockMs: window.showPage.clockMs },
+    scene,
+  );
+  return frame.jsonValue();
 }
 
 // A copy of the built page's pack (hard links, so it costs nothing) without the files named, nor
@@ -269,8 +293,8 @@ module.exports = {
   launchBrowser,
   openPage,
   waitForState,
-  waitForTitle,
-  parseTitle,
+  waitForScene,
+  playedFrame,
   packWithout,
   spoil,
   runCapture,

@@ -35,17 +35,8 @@ async function startPage(query, options = {}) {
   return page;
 }
 
-async function sceneAndClock(page) {
-  return h.parseTitle(await page.title());
-}
-
-async function waitForScene(page, scene) {
-  await page.waitForFunction((wanted) => {
-    const match = /^scene (\d+) /.exec(document.title);
-    return match && Number(match[1]) >= wanted;
-  }, scene);
-  return sceneAndClock(page);
-}
+const sceneAndClock = h.playedFrame;
+const waitForScene = h.waitForScene;
 
 // Lets the page draw `count` more animation frames, so that what it was to do it has done.
 async function animationFrames(page, count) {
@@ -105,7 +96,7 @@ describe('keys', () => {
   test('Enter skips a scene on its key-up; Space then prints the clock on the page', async () => {
     const page = await startPage('step=20&size=320x180');
     try {
-      await h.waitForTitle(page, 'scene 0');
+      await waitForScene(page, 0);
       await page.keyboard.down('Enter');
       await animationFrames(page, 10);
       assert.equal((await sceneAndClock(page)).scene, 0, 'the first message only counts');
@@ -135,7 +126,7 @@ describe('keys', () => {
       assert.equal(await h.waitForState(page, 'ready'), 'ready');
       // A person's press: the key comes up once the show plays.
       await page.keyboard.down('Enter');
-      await h.waitForTitle(page, 'scene 0');
+      await waitForScene(page, 0);
       await page.keyboard.up('Enter');
       // Had the starting Enter's key-up been counted, this key-down would be the second message.
       await page.keyboard.down('Space');
@@ -244,11 +235,12 @@ describe('the sound layer over Web Audio (its test page)', () => {
   });
 });
 
-describe('a file that cannot be had or read stops the page, before the prompt where it can', () => {
+describe('a file that cannot be had or read stops the page as soon as the page knows', () => {
   // Each pack misses or spoils one file (or its server fails on one); the desktop show (or, for a
   // cue, its capture past the cue's scene) on a pack without that file, or with it spoilt, gives
-  // the show's line. The page gives that line, then one naming the file and why, before it ever
-  // offers to start.
+  // the show's line. The page gives a sentence for the visitor, that line, then one naming the
+  // file and why: before it offers to start where the first scene needs the file, else as soon
+  // as the file's turn comes, which may be after the prompt.
   const notATga = 'not a picture or a sound\n';
   const cases = [
     {
@@ -257,6 +249,8 @@ describe('a file that cannot be had or read stops the page, before the prompt wh
       desktop: { stream: 'stderr' },
       expect: /^Assertion failed: false && "could not open texture file", file src\/textures\/TGALoader\.cpp, line \d+$/,
       detail: /^data\/unicycles_background\.tga: 404 not found$/,
+      sentence: /^This site is missing a file the show needs/,
+      mayFollowPrompt: true,
     },
     {
       name: 'a picture that is not a TGA file',
@@ -264,6 +258,8 @@ describe('a file that cannot be had or read stops the page, before the prompt wh
       desktop: { stream: 'stderr' },
       expect: /^Assertion failed: false && "TGA file be type 2 or type 10: Invalid Image", file src\/textures\/TGALoader\.cpp, line \d+$/,
       detail: /^data\/logo2\.tga: arrived, but the show cannot read it as a picture$/,
+      sentence: /has a bad picture/,
+      mayFollowPrompt: true,
     },
     {
       name: 'a picture the server fails on every try',
@@ -273,6 +269,7 @@ describe('a file that cannot be had or read stops the page, before the prompt wh
       desktop: { stream: 'stderr' },
       expect: /^Assertion failed: false && "could not open texture file", file src\/textures\/TGALoader\.cpp, line \d+$/,
       detail: /^data\/zvq\.tga: 500 server error, 3 tries$/,
+      sentence: /^The link dropped/,
     },
     {
       name: 'missing music',
@@ -280,24 +277,26 @@ describe('a file that cannot be had or read stops the page, before the prompt wh
       desktop: { stream: 'stdout' },
       expect: /^Error: File not found$/,
       detail: /^data\/fast\.mp3: 404 not found$/,
+      sentence: /^This site is missing a file/,
     },
     {
       // show-capture refuses a pack without a cue before it starts, and the show meets the cue
       // only 58 s in: the desktop line for a missing sound is the one the show gives at start-up.
-      name: 'a missing cue, named before its scene',
+      name: 'a missing cue',
       missing: 'data/kest.wav',
       desktop: { missing: 'data/fast.mp3', stream: 'stdout' },
       expect: /^Error: File not found$/,
       detail: /^data\/kest\.wav: 404 not found$/,
+      sentence: /^This site is missing a file/,
+      mayFollowPrompt: true,
     },
     {
-      name: 'a cue that does not decode, named before its scene',
+      name: 'a cue that does not decode',
       spoilt: 'data/intro.wav',
       desktop: { at: 14000, stream: 'stdout' },
       expect: /^Error: Unknown file format$/,
       detail: /^data\/intro\.wav: arrived, but this browser cannot decode it as a sound$/,
-      // The prompt does not wait for a cue to arrive whole, only for the server's answer on it:
-      // the page stops as soon as it knows, which may be just after the prompt.
+      sentence: /has a sound this browser cannot play/,
       mayFollowPrompt: true,
     },
   ];
@@ -322,7 +321,9 @@ describe('a file that cannot be had or read stops the page, before the prompt wh
         assert.equal(await page.evaluate(() => window.showPage.fatalLine), desktopLine);
         const detail = await page.evaluate(() => window.showPage.fatalDetail);
         assert.match(detail, c.detail);
-        assert.equal(await page.locator('#fatal').innerText(), `${desktopLine}\n${detail}`);
+        const sentence = await page.evaluate(() => window.showPage.fatalSentence);
+        assert.match(sentence, c.sentence);
+        assert.equal(await page.locator('#fatal').innerText(), `${sentence}\n${desktopLine}\n${detail}`);
         // Both lines reach the console too, the show's first.
         const errors = page.lines.filter((l) => l.type === 'error' || l.type === 'log').map((l) => l.text);
         assert.ok(errors.indexOf(detail) > errors.indexOf(desktopLine), JSON.stringify(errors));
@@ -357,9 +358,8 @@ describe('fetching', () => {
           { file: 'data/fast.mp3', clockMs: 0, channel: 0 },
           { file: 'data/intro.wav', clockMs: 13000, channel: 1 },
         ]);
-        // The music's first part comes by itself, and the rest once the pictures are in: one
-        // request more.
-        const tries = { 'data/fast.mp3': 3, 'data/zvq.tga.gz': 2, 'data/intro.wav': 2 };
+        // Each once more: the music's second request goes on after the bytes the first handed on.
+        const tries = { 'data/fast.mp3': 2, 'data/zvq.tga.gz': 2, 'data/intro.wav': 2 };
         for (const file of dropped) assert.equal(dropServer.requests(file), tries[file], file);
         // Said on the console, whether or not the bytes before the break had come through.
         for (const file of dropped) {
@@ -381,7 +381,7 @@ describe('fetching', () => {
       // With 250 ms a frame, scene 2's first frame is the one at 13000 ms.
       const page = await startPage('step=250&size=320x180', { server: holdServer });
       try {
-        await page.waitForFunction(() => document.title.startsWith('scene 1 \u00b7 00:12.750'));
+        await page.waitForFunction(() => window.showPage.scene === 1 && window.showPage.clockMs === 12750);
         await animationFrames(page, 20);
         assert.deepEqual(await sceneAndClock(page), { scene: 1, clockMs: 12750 });
         assert.equal((await startedStreams(page)).length, 1, 'only the music');
@@ -389,7 +389,7 @@ describe('fetching', () => {
         holdServer.release(cue);
         await page.waitForFunction(() => Module.showSound.started.length >= 2);
         assert.deepEqual((await startedStreams(page))[1], { file: cue, clockMs: 13000, channel: 1 });
-        assert.equal((await waitForScene(page, 2)).scene, 2);
+        assert.ok((await waitForScene(page, 2)).scene >= 2, 'the show goes on');
       } finally {
         await page.close();
       }
@@ -441,7 +441,7 @@ describe('fetching', () => {
 // difference), streamed (its record) }.
 async function compareWithWholeDecode(page, file, reference = file) {
   return page.evaluate(async ({ file, reference }) => {
-    const bytes = await (await fetch(reference)).arrayBuffer();
+    const bytes = await (await fetch(reference, { cache: 'no-store' })).arrayBuffer();
     const whole = await new OfflineAudioContext(2, 1, 44100).decodeAudioData(bytes);
     const result = { length: whole.length, streamed: Module.showSound.sound(file), worst: 0 };
     for (let channel = 0; channel < whole.numberOfChannels; channel++) {
@@ -479,7 +479,7 @@ describe('the music, decoded as it arrives', () => {
           assert.ok(Math.abs(atPrompt.duration - 168) < 0.5, `duration ${atPrompt.duration}`);
 
           await page.mouse.click(10, 10);
-          await h.waitForTitle(page, 'scene 0');
+          await waitForScene(page, 0);
           assert.deepEqual((await startedStreams(page))[0], { file: music, clockMs: 0, channel: 0 });
 
           holdServer.release(music);
@@ -489,9 +489,8 @@ describe('the music, decoded as it arrives', () => {
           assert.equal(comparison.streamedLength, comparison.length);
           assert.equal(comparison.worst, 0);
           assert.ok(comparison.streamed.segments > 40, `${comparison.streamed.segments} segments`);
-          // The first part, then the rest: the whole file a second time only where the server
-          // cannot send a part, and once more for the comparison.
-          assert.equal(holdServer.requests(music), 3);
+          // One request that goes on after the prompt, and one more for the comparison.
+          assert.equal(holdServer.requests(music), 2);
         } finally {
           await page.close();
         }
@@ -621,7 +620,7 @@ describe('keys after the full-screen button', () => {
         assert.notEqual(await page.evaluate(() => document.activeElement.id), 'fullscreen');
         await page.keyboard.press(key);
         assert.equal(await h.waitForState(page, 'playing'), 'playing');
-        await h.waitForTitle(page, 'scene 0');
+        await waitForScene(page, 0);
       } finally {
         await page.close();
       }
@@ -638,14 +637,14 @@ describe('the end and Esc leave a play-again screen', () => {
     test(name, async () => {
       const page = await startPage(`${query}&size=320x180`);
       try {
-        await h.waitForTitle(page, 'scene 0');
+        await waitForScene(page, 0);
         if (press) await page.keyboard.press(press);
         assert.equal(await h.waitForState(page, 'ended'), 'ended');
         assert.match(await page.locator('#screen').innerText(), /play again/);
         assert.deepEqual(await startedStreams(page), [], 'the sound stopped with the show');
 
         await page.mouse.click(10, 10);
-        const again = await h.waitForTitle(page, 'scene 0');
+        const again = await waitForScene(page, 0);
         assert.ok(again.clockMs < 7180);
         assert.deepEqual((await startedStreams(page))[0], {
           file: 'data/fast.mp3',
