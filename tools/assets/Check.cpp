@@ -192,6 +192,31 @@ double checkSound(Tally& tally, const std::string& dir, const ShowFile& file) {
     return double(frames) / SoundMixRate;
 }
 
+// check DIR --first pictures|sounds: the file of that kind the show stops at, the first that its
+// readers refuse in the order a run meets them: a picture the strict reader refuses (a fatal
+// report), a sound whose stream does not open (an "Error:" line). The fish tableau's pictures are
+// never read. Prints check's line for it and returns 1; nothing, and 0, when there is none.
+int checkFirst(const std::string& dir, bool pictures) {
+    Tally tally;
+    for (const ShowFile& file : ShowFiles) {
+        if (file.role == FileRole::FishPicture || isPicture(file.role) != pictures) {
+            continue;
+        }
+        const std::string path = (fs::path(dir) / file.path).generic_string();
+        if (pictures) {
+            tga::Image image;
+            if (tga::readFile(path, image) != tga::Failure::None) {
+                checkPicture(tally, dir, file);
+                return 1;
+            }
+        } else if (const int error = streamOpenError(path); error != 0) {
+            problem(tally, describeBadSound(file.path, error), soundFix(path, error));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 std::string count(int n, const char* one) {
     return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
 }
@@ -199,15 +224,27 @@ std::string count(int n, const char* one) {
 } // namespace
 
 int runCheck(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: show-assets check DIR\n");
+    std::vector<std::string> words;
+    std::string first;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--first" && i + 1 < args.size()) {
+            first = args[++i];
+        } else {
+            words.push_back(args[i]);
+        }
+    }
+    if (words.size() != 1 || !(first.empty() || first == "pictures" || first == "sounds")) {
+        std::fprintf(stderr, "usage: show-assets check DIR [--first pictures|sounds]\n");
         return 2;
     }
-    const std::string& dir = args[0];
+    const std::string& dir = words[0];
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         std::printf("%s: no such folder\n", dir.c_str());
         return 1;
+    }
+    if (!first.empty()) {
+        return checkFirst(dir, first == "pictures");
     }
     Tally tally;
     int pictures = 0, sounds = 0;

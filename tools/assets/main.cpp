@@ -24,7 +24,10 @@ const Subcommand subcommands[] = {
      "import PICTURE FILE [DIR] [--size WxH|--fit] [--flip]\n"
      "                      PNG, JPEG or TGA to the TGA the show's FILE must be",
      runImport},
-    {"check", "check DIR           check every picture and sound the show loads from DIR",
+    {"check",
+     "check DIR [--first pictures|sounds]\n"
+     "                      check every picture and sound the show loads from DIR; --first: only\n"
+     "                      the picture (or sound) the show stops at, the first bad one it reads",
      runCheck},
     {"sheet", "sheet DIR OUT.png   draw every picture of DIR on one contact sheet", runSheet},
     {"inspect", "inspect FILE [--decoder|--reader] [--raw OUT]  one TGA's header and decoding",
