@@ -1,5 +1,6 @@
 #include "textures/PictureProblem.h"
 
+#include "platform/FilePath.h"
 #include "textures/TGAHeader.h"
 
 #include <cstdio>
@@ -60,7 +61,7 @@ Diagnosis diagnose(const std::string& path, tga::Failure failure) {
     if (failure == Failure::None) {
         return {};
     }
-    if (!fs::exists(path, ec)) {
+    if (!fs::exists(filePath(path), ec)) {
         return {PictureFault::Missing, ""};
     }
     const tga::Header h = tga::readHeader(path);
@@ -70,7 +71,7 @@ Diagnosis diagnose(const std::string& path, tga::Failure failure) {
     case Failure::None:
         break;
     case Failure::Open:
-        if (fs::is_directory(path, ec)) {
+        if (fs::is_directory(filePath(path), ec)) {
             return {PictureFault::Folder, "is a folder, not a file"};
         }
         return {PictureFault::Unreadable, "exists but cannot be opened for reading"};

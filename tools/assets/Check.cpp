@@ -7,6 +7,7 @@
 #include "SlotMap.h"
 
 #include "manifest/Manifest.h"
+#include "platform/FilePath.h"
 #include "platform/SoundErrors.h"
 #include "platform/SoundFile.h"
 #include "platform/SoundProblem.h"
@@ -108,7 +109,7 @@ std::string pictureFix(const std::string& dir, const std::string& path, const Sh
 }
 
 void checkPicture(Tally& tally, const std::string& dir, const ShowFile& file) {
-    const std::string path = (fs::path(dir) / file.path).generic_string();
+    const std::string path = genericPathString(filePath(dir) / file.path);
     tga::Image image;
     const tga::Failure failure = tga::readFile(path, image);
     if (failure != tga::Failure::None) {
@@ -163,7 +164,7 @@ std::string soundFix(const std::string& path, int code) {
 // Decodes the whole file as the sound layer would play it. Returns the seconds of sound, or a
 // negative value after printing the problem.
 double checkSound(Tally& tally, const std::string& dir, const ShowFile& file) {
-    const std::string path = (fs::path(dir) / file.path).generic_string();
+    const std::string path = genericPathString(filePath(dir) / file.path);
     int error = 0;
     std::unique_ptr<SoundFile> sound = SoundFile::open(path, error);
     if (!sound) {
@@ -202,7 +203,7 @@ int checkFirst(const std::string& dir, bool pictures) {
         if (file.role == FileRole::FishPicture || isPicture(file.role) != pictures) {
             continue;
         }
-        const std::string path = (fs::path(dir) / file.path).generic_string();
+        const std::string path = genericPathString(filePath(dir) / file.path);
         if (pictures) {
             tga::Image image;
             if (tga::readFile(path, image) != tga::Failure::None) {
@@ -239,7 +240,7 @@ int runCheck(const std::vector<std::string>& args) {
     }
     const std::string& dir = words[0];
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
+    if (!fs::is_directory(filePath(dir), ec)) {
         std::printf("%s: no such folder\n", dir.c_str());
         return 1;
     }

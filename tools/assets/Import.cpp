@@ -5,6 +5,8 @@
 #include "PictureImport.h"
 #include "SlotMap.h"
 
+#include "platform/FilePath.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -79,7 +81,7 @@ const ShowFile* pictureFile(const std::string& name) {
     const ShowFile* file = findShowFile(name);
     if (!file) {
         // A path to the file in a pack: the pack is DIR. With "/" for Windows' "\\" too.
-        const std::string path = std::filesystem::path(name).generic_string();
+        const std::string path = genericPathString(filePath(name));
         for (const ShowFile& f : ShowFiles) {
             const std::string tail = std::string("/") + f.path;
             if (path.size() > tail.size() &&
@@ -144,7 +146,7 @@ int runImport(const std::vector<std::string>& args) {
         bytes = encodeForShow(image, file->upright, form);
         // With "/" throughout, as the show's own names are written: Windows takes it, and a
         // path of mixed separators reads as a mistake.
-        std::string out = std::filesystem::path(o.dir).generic_string();
+        std::string out = genericPathString(filePath(o.dir));
         if (out.back() != '/') {
             out += '/';
         }

@@ -1,5 +1,6 @@
 #include "PictureImport.h"
 
+#include "platform/FilePath.h"
 #include "textures/TGALoader.h"
 #include "textures/TGAHeader.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 std::vector<uint8_t> readWholeFile(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    if (std::filesystem::is_directory(filePath(path), ec)) {
         throw ImportError(path + " is a folder, not a picture");
     }
     std::ifstream in(path, std::ios::binary);

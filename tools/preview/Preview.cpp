@@ -10,6 +10,7 @@
 #include "Transport.h"
 
 #include "manifest/Manifest.h"
+#include "platform/FilePath.h"
 #include "platform/PreviewWindow.h"
 #include "platform/ShowClock.h"
 #include "platform/SoundErrors.h"
@@ -330,7 +331,7 @@ int Preview::run() {
     }
     std::error_code ec;
     if (!fs::is_directory("data", ec)) {
-        report("no data folder in " + fs::current_path(ec).string() +
+        report("no data folder in " + pathString(fs::current_path(ec)) +
                " (show-assets generate DIR makes one)");
         return 1;
     }
