@@ -18,6 +18,38 @@ enum class Destination {
     Nowhere,    // no console, a closed stream, the null device
 };
 
+// Whether the program's console is its own, made for it when it started: no other process that
+// shares it started before this one. One that attaches later (to read the console, say) is not
+// the Command Prompt the program was started from.
+bool consoleIsOwn() {
+    DWORD processes[64];
+    const DWORD count = GetConsoleProcessList(processes, 64);
+    if (count > 64) {
+        return false;
+    }
+    FILETIME started, unused1, unused2, unused3;
+    if (!GetProcessTimes(GetCurrentProcess(), &started, &unused1, &unused2, &unused3)) {
+        return count <= 1;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        if (processes[i] == GetCurrentProcessId()) {
+            continue;
+        }
+        const HANDLE other = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processes[i]);
+        FILETIME otherStarted;
+        const bool earlier = other == nullptr ||
+                             !GetProcessTimes(other, &otherStarted, &unused1, &unused2, &unused3) ||
+                             CompareFileTime(&otherStarted, &started) <= 0;
+        if (other != nullptr) {
+            CloseHandle(other);
+        }
+        if (earlier) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Destination destinationOf(std::FILE* stream) {
     const int fd = _fileno(stream);
     // _get_osfhandle gives -1 for a closed descriptor and -2 where the program has no console.
@@ -28,11 +60,7 @@ Destination destinationOf(std::FILE* stream) {
     const HANDLE handle = reinterpret_cast<HANDLE>(os);
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
-        // The list holds this process and any other attached to the console; its length comes
-        // back whatever room the array has.
-        DWORD processes[2];
-        return GetConsoleProcessList(processes, 2) > 1 ? Destination::Kept
-                                                       : Destination::OwnConsole;
+        return consoleIsOwn() ? Destination::OwnConsole : Destination::Kept;
     }
     // A file or a pipe: whoever redirected the stream reads it. Anything else (the null device)
     // reaches nobody.
@@ -95,15 +123,21 @@ void holdConsoleUntilKey() {
         return;
     }
     // Keys pressed while the program worked do not count: the person has not read the lines yet.
+    // The window closes as the key comes up, so that its release goes to no other window.
     FlushConsoleInputBuffer(input);
+    bool down = false;
     for (;;) {
         INPUT_RECORD record;
         DWORD read = 0;
         if (!ReadConsoleInputW(input, &record, 1, &read) || read == 0) {
             break;
         }
-        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
-            break;
+        if (record.EventType == KEY_EVENT) {
+            if (record.Event.KeyEvent.bKeyDown) {
+                down = true;
+            } else if (down) {
+                break;
+            }
         }
     }
     CloseHandle(input);

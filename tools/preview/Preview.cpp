@@ -47,8 +47,11 @@ uint64_t realMs() {
                         .count());
 }
 
+std::string lastReport;
+
 void report(const std::string& message) {
-    std::fprintf(stderr, "show-preview: %s\n", message.c_str());
+    lastReport = "show-preview: " + message;
+    std::fprintf(stderr, "%s\n", lastReport.c_str());
     std::fflush(stderr);
 }
 
@@ -331,8 +334,13 @@ int Preview::run() {
     }
     std::error_code ec;
     if (!fs::is_directory("data", ec)) {
-        report("no data folder in " + pathString(fs::current_path(ec)) +
-               " (show-assets generate DIR makes one)");
+#ifdef _WIN32
+        const char* how = ": drop the folder that holds data on show-preview.exe, or give it in "
+                          "Command Prompt (show-assets generate DIR makes one)";
+#else
+        const char* how = " (show-assets generate DIR makes one)";
+#endif
+        report("no data folder in " + pathString(fs::current_path(ec)) + how);
         return 1;
     }
     setShowClockSource(readPreviewClock);
@@ -424,4 +432,8 @@ int Preview::run() {
 int runPreview(const PreviewOptions& options) {
     Preview preview(options);
     return preview.run();
+}
+
+std::string lastPreviewReport() {
+    return lastReport;
 }
