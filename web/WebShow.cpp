@@ -49,6 +49,8 @@ enum class Stage { Loading, Answering, Ready, Playing, Ended, Still };
 constexpr int StillFramesPerSecond = 60;
 
 PageOptions options;
+// The show's state: the run in progress, the still, or a fresh one before the first run.
+ShowState show;
 Stage stage = Stage::Loading;
 int gesturesSeen = 0;
 bool displayMade = false;
@@ -187,12 +189,9 @@ bool cuesAnswered() {
 // Whether the frame at `now` would open a cue that the sound layer does not have ready: the first
 // frame of a scene with a cue, which must wait for it.
 bool frameWaitsForCue(uint32_t now) {
-    const int32_t scene = currentScene;
-    const bool quit = quitRequested;
-    advanceScene(now);
-    const int32_t reached = currentScene;
-    currentScene = scene;
-    quitRequested = quit;
+    ShowState ahead = show;
+    advanceScene(ahead, now);
+    const int32_t reached = ahead.currentScene;
     if (reached < 0 || reached >= SceneCount || Scenes[reached].cue == NoCue) {
         return false;
     }
@@ -202,12 +201,10 @@ bool frameWaitsForCue(uint32_t now) {
 // The one frame at ?at, as show-capture --at draws it. The cues of the frames before it change
 // the show's state as they would, but none is started: the frames are not played.
 void drawStill() {
-    setStreamDiversion([](const char*) {});
-    seekShow(options.atMs, StillFramesPerSecond, [](uint32_t now) { stillClockMs = now; });
-    setStreamDiversion(nullptr);
-    drawFrame(options.atMs);
+    show = seekShow(options.atMs, StillFramesPerSecond, [](uint32_t now) { stillClockMs = now; });
+    drawFrame(show);
     showPageScreen(PageScreen::None);
-    setPageTitle(playingTitle(currentScene, options.atMs));
+    setPageTitle(playingTitle(show.currentScene, options.atMs));
     setPageState("still");
     stopPageFrames();
     stage = Stage::Still;
@@ -247,7 +244,7 @@ void beginRun() {
     if (stage == Stage::Ended) {
         // Back to process start; the display and the pictures stay. Start-up then runs only its
         // sound steps: the display step says there is nothing more to do.
-        resetShow();
+        show = ShowState{};
         clockRunning = false;
         startShow([] { return false; });
     }
@@ -283,10 +280,10 @@ void playFrame() {
     }
     frameBegun = false;
     frameClockUnread = true;
-    showFrame();
+    showFrame(show);
     frameClockUnread = false;
-    setPageTitle(playingTitle(currentScene, showTimeMs));
-    if (quitRequested) {
+    setPageTitle(playingTitle(show.currentScene, show.showTimeMs));
+    if (show.quitRequested) {
         endRun();
     }
 }

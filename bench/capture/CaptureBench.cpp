@@ -46,6 +46,8 @@ void preparePack() {
     }
 }
 
+ShowState benchShow;
+
 // A hidden window of this size with the show's textures loaded into its context, and the
 // timeline inside scene 3 with its start time set (its first frame at 17486 ms).
 void openAt(int width, int height) {
@@ -58,7 +60,7 @@ void openAt(int width, int height) {
     loadCompositeTextures();
     openWidth = width;
     openHeight = height;
-    renderFrame(17486);
+    renderFrame(benchShow, 17486, playNothing);
 }
 
 // Clock values inside scene 3 with both formations on screen (past 40400 ms), moving on.
@@ -106,7 +108,7 @@ void BM_Draw(benchmark::State& state) {
     const double cpuStart = cpuSeconds();
     for (auto _ : state) {
         for (int k = 0; k < BatchFrames; ++k) {
-            renderFrame(clockFor(frame++));
+            renderFrame(benchShow, clockFor(frame++), playNothing);
             // Each frame to its end, as the read-back forces it; llvmpipe would otherwise pile
             // frames up and may drop work that a later clear covers.
             glFinish();
@@ -124,7 +126,7 @@ void BM_DrawRead(benchmark::State& state) {
     const double cpuStart = cpuSeconds();
     for (auto _ : state) {
         for (int k = 0; k < BatchFrames; ++k) {
-            renderFrame(clockFor(frame++));
+            renderFrame(benchShow, clockFor(frame++), playNothing);
             readBack(rgb, w, h);
             benchmark::DoNotOptimize(rgb.data());
         }
@@ -156,7 +158,7 @@ void BM_DrawReadEncode(benchmark::State& state, const char* preset) {
             return;
         }
         for (int k = 0; k < BatchFrames; ++k) {
-            renderFrame(clockFor(frame++));
+            renderFrame(benchShow, clockFor(frame++), playNothing);
             readBack(bottomUp, w, h);
             for (int y = 0; y < h; ++y) {
                 std::copy_n(&bottomUp[size_t(h - 1 - y) * row], row, &rgb[size_t(y) * row]);

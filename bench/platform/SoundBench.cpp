@@ -67,10 +67,11 @@ int startupProbe(const char* mode, const char* dir) {
     soundMixerSetPredecode(std::strcmp(mode, "predecode") == 0);
     initSound();
     playStream("data/fast.mp3");
-    while (soundMixerStreamFirstMixNs(currentStream) < 0) {
+    while (soundMixerStreamFirstMixNs(lastPlayedStream().currentStream) < 0) {
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    std::printf("%lld\n", static_cast<long long>(soundMixerStreamFirstMixNs(currentStream)));
+    std::printf("%lld\n", static_cast<long long>(
+                              soundMixerStreamFirstMixNs(lastPlayedStream().currentStream)));
     std::fflush(stdout);
     return 0;
 }

@@ -41,15 +41,12 @@ constexpr int Width = 1280;
 constexpr int Height = 720;
 
 std::string packKind;
-int cuesDiverted = 0;
-
-// The pack, the window, the pictures; cues noted, not played, as the preview does.
+// The pack, the window, the pictures. Cues are not played: the preview plays them itself.
 void prepare() {
     if (!packKind.empty()) {
         return;
     }
     packKind = benchsupport::enterBenchPack();
-    setStreamDiversion([](const char*) { ++cuesDiverted; });
     createHiddenDisplay(Width, Height);
     loadCatalogueTextures();
     loadCompositeTextures();
@@ -65,7 +62,7 @@ void BM_Seek(benchmark::State& state) {
     const uint32_t target = uint32_t(state.range(0));
     const int fps = int(state.range(1));
     for (auto _ : state) {
-        seekShow(target, fps, setClock);
+        benchmark::DoNotOptimize(seekShow(target, fps, setClock));
     }
     state.counters["frames_advanced"] = double(firstFrameAtOrAfter(target, fps) + 1);
     state.SetLabel("to " + std::to_string(target) + " ms along " + std::to_string(fps) + " fps");
@@ -75,8 +72,8 @@ void BM_SeekAndDraw(benchmark::State& state) {
     prepare();
     const uint32_t target = uint32_t(state.range(0));
     for (auto _ : state) {
-        seekShow(target, 60, setClock);
-        drawPreviewFrame(target, Width, Height, nullptr, OverlayView{});
+        const ShowState show = seekShow(target, 60, setClock);
+        drawPreviewFrame(show, Width, Height, nullptr, OverlayView{});
         glFinish();
     }
     state.SetLabel("to " + std::to_string(target) + " ms, picture finished, " + packKind);
@@ -90,7 +87,7 @@ void BM_Playing(benchmark::State& state, Host host) {
     prepare();
     const uint32_t startMs = uint32_t(state.range(0));
     const int scene = sceneAt(startMs);
-    seekShow(startMs, 60, setClock);
+    ShowState show = seekShow(startMs, 60, setClock);
     Overlay overlay;
     OverlayView view;
     view.scene = scene;
@@ -103,16 +100,15 @@ void BM_Playing(benchmark::State& state, Host host) {
             // Back to the scene's start without counting the rebuild.
             state.PauseTiming();
             now = startMs;
-            seekShow(now, 60, setClock);
+            show = seekShow(now, 60, setClock);
             state.ResumeTiming();
         }
-        showTimeMs = now;
         if (host == Host::Show) {
-            renderFrame(now);
+            renderFrame(show, now, playNothing);
         } else {
-            advanceFrame(now);
+            advanceFrame(show, now, playNothing);
             view.clockMs = now;
-            drawPreviewFrame(now, Width, Height,
+            drawPreviewFrame(show, Width, Height,
                              host == Host::PreviewWithOverlay ? &overlay : nullptr, view);
         }
         // Each frame to its end, as a buffer swap would have it.
@@ -166,7 +162,7 @@ void BM_Reload(benchmark::State& state, Reload how) {
     const int scene = sceneAt(startMs);
     const std::string file = scenePictureFiles(scene).at(0);
     const std::vector<uint8_t> versions[2] = {largePicture(0), largePicture(1)};
-    seekShow(startMs, 60, setClock);
+    ShowState show = seekShow(startMs, 60, setClock);
     uint32_t now = startMs;
     double longest = 0;
     double frames = 0;
@@ -210,11 +206,10 @@ void BM_Reload(benchmark::State& state, Reload how) {
             }
             now = now + 16 > SceneEndTimes[scene] ? startMs : now + 16;
             if (now == startMs) {
-                seekShow(now, 60, setClock);
+                show = seekShow(now, 60, setClock);
             }
-            showTimeMs = now;
-            advanceFrame(now);
-            drawPreviewFrame(now, Width, Height, nullptr, OverlayView{});
+            advanceFrame(show, now, playNothing);
+            drawPreviewFrame(show, Width, Height, nullptr, OverlayView{});
             glFinish();
             longest = std::max(longest, msSince(frameStart));
             ++frames;

@@ -6,13 +6,7 @@
 
 #include <GL/gl.h>
 
-int32_t compositeMode = 0;
-uint32_t compositeBaseTime = 0;
-
-uint32_t bangTexture = 0;
-uint32_t darkTexture = 0;
-uint32_t lightTexture = 0;
-uint32_t womanfrontTexture = 0;
+uint32_t compositeTextures[CompositePictureCount] = {};
 
 namespace {
 
@@ -35,40 +29,44 @@ bool figureRising(float t) {
     return double(t) - double(1.5f) < 0.0;
 }
 
+// The texture of the mode's `layer`th picture (0 the back, 1 the front).
+uint32_t layerTexture(uint32_t mode, int layer) {
+    return compositeTextures[CompositeModePictures[mode][layer]];
+}
+
 } // namespace
 
 bool loadCompositeTextures() {
     // Each name is stored before the next load, so a failing file leaves the earlier ones set.
-    bangTexture = loadTexture(CompositePictures[CompositeBang]);
-    darkTexture = loadTexture(CompositePictures[CompositeDark]);
-    lightTexture = loadTexture(CompositePictures[CompositeLight]);
-    womanfrontTexture = loadTexture(CompositePictures[CompositeWomanfront]);
+    for (int picture = 0; picture < CompositePictureCount; ++picture) {
+        compositeTextures[picture] = loadTexture(CompositePictures[picture]);
+    }
     return true;
 }
 
-float compositePhaseSeconds(uint32_t now) {
+float compositePhaseSeconds(const CompositeState& composite, uint32_t now) {
     // The base is never later than now, so the unsigned difference does not wrap.
-    return float(double(now - compositeBaseTime) / double(1000.0f));
+    return float(double(now - composite.compositeBaseTime) / double(1000.0f));
 }
 
-bool compositeIsStill(uint32_t now) {
-    const uint32_t mode = uint32_t(compositeMode);
+bool compositeIsStill(const CompositeState& composite, uint32_t now) {
+    const uint32_t mode = uint32_t(composite.compositeMode);
     if (mode == 1) {
         return false;
     }
-    return mode != 3 || !figureRising(compositePhaseSeconds(now));
+    return mode != 3 || !figureRising(compositePhaseSeconds(composite, now));
 }
 
-void setCompositeBaseTime(uint32_t now) {
-    compositeBaseTime = now;
+void setCompositeBaseTime(CompositeState& composite, uint32_t now) {
+    composite.compositeBaseTime = now;
 }
 
-void drawComposite(uint32_t now) {
+void drawComposite(const CompositeState& composite, uint32_t now) {
     // The composite owns the whole frame: whatever was drawn before it is discarded.
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const float t = compositePhaseSeconds(now);
+    const float t = compositePhaseSeconds(composite, now);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -81,7 +79,7 @@ void drawComposite(uint32_t now) {
     glDisable(GL_DEPTH_TEST);
 
     // Unsigned, so that negative modes count as too large: the frame stays black.
-    const uint32_t mode = uint32_t(compositeMode);
+    const uint32_t mode = uint32_t(composite.compositeMode);
     if (mode > 3) {
         return;
     }
@@ -93,7 +91,7 @@ void drawComposite(uint32_t now) {
             const float shake = 80.0f * t;
             glTranslatef(0.05f * sinFloat(shake), 0.0f, 0.0f);
         }
-        glBindTexture(GL_TEXTURE_2D, lightTexture);
+        glBindTexture(GL_TEXTURE_2D, layerTexture(mode, 0));
         drawFlippedQuad();
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_BLEND);
@@ -106,12 +104,12 @@ void drawComposite(uint32_t now) {
         const float pulse = 10.0f * t;
         const float s = 0.7f + 0.2f * sinFloat(pulse);
         glScalef(s, s, s);
-        glBindTexture(GL_TEXTURE_2D, bangTexture);
+        glBindTexture(GL_TEXTURE_2D, layerTexture(mode, 1));
         drawFlippedQuad();
         return;
     }
 
-    glBindTexture(GL_TEXTURE_2D, darkTexture);
+    glBindTexture(GL_TEXTURE_2D, layerTexture(mode, 0));
     drawFlippedQuad();
     if (mode == 2) {
         return;
@@ -120,6 +118,6 @@ void drawComposite(uint32_t now) {
     if (figureRising(t)) {
         glTranslatef(0.0f, t - 1.5f, 0.0f);
     }
-    glBindTexture(GL_TEXTURE_2D, womanfrontTexture);
+    glBindTexture(GL_TEXTURE_2D, layerTexture(mode, 1));
     drawFigureQuad();
 }

@@ -7,47 +7,31 @@
 
 #include <GL/gl.h>
 
-uint32_t omgponiesTexture = 0;
-uint32_t ossTexture = 0;
-uint32_t rulleTexture = 0;
-uint32_t snillfiskTexture = 0;
-uint32_t flippfiskTexture = 0;
-uint32_t brakkoTexture = 0;
-uint32_t shotgunTexture = 0;
-
-uint32_t fishStartTime = 0;
-bool fishMode0Started = false;
-bool fishMode1Started = false;
+uint32_t fishTextures[FishPictureCount] = {};
 
 bool loadFishTextures() {
     // Each name is stored before the next load, so a failing file leaves the earlier ones set.
-    omgponiesTexture = loadTexture(FishPictures[FishOmgponies]);
-    ossTexture = loadTexture(FishPictures[FishOss]);
-    rulleTexture = loadTexture(FishPictures[FishRulle]);
-    snillfiskTexture = loadTexture(FishPictures[FishSnillfisk]);
-    flippfiskTexture = loadTexture(FishPictures[FishFlippfisk]);
-    brakkoTexture = loadTexture(FishPictures[FishBrakko]);
-    shotgunTexture = loadTexture(FishPictures[FishShotgun]);
+    for (int picture = 0; picture < FishPictureCount; ++picture) {
+        fishTextures[picture] = loadTexture(FishPictures[picture]);
+    }
     return true;
 }
 
-void resetFishTableau() {
-    fishStartTime = 0;
-    fishMode0Started = false;
-    fishMode1Started = false;
-}
-
-void advanceFishTableau(uint32_t now) {
-    if (compositeMode == 0 && !fishMode0Started) {
-        fishMode0Started = true;
-        fishStartTime = now;
-    } else if (compositeMode == 1 && !fishMode1Started) {
-        fishMode1Started = true;
-        fishStartTime = now;
+void advanceFishTableau(FishTableauState& fish, const CompositeState& composite, uint32_t now) {
+    if (composite.compositeMode == 0 && !fish.fishMode0Started) {
+        fish.fishMode0Started = true;
+        fish.fishStartTime = now;
+    } else if (composite.compositeMode == 1 && !fish.fishMode1Started) {
+        fish.fishMode1Started = true;
+        fish.fishStartTime = now;
     }
 }
 
 namespace {
+
+void bindFish(FishPicture picture) {
+    glBindTexture(GL_TEXTURE_2D, fishTextures[picture]);
+}
 
 // The fish's bob: up to 0.05 in its own frame, a period of 2 pi seconds of tableau time.
 float bob(uint32_t e) {
@@ -57,7 +41,7 @@ float bob(uint32_t e) {
 // Mode 0: the background pans left by 0.9 on screen over the first 7000 ms, with the second
 // picture and the fish placed in its frame.
 void drawMode0(uint32_t e) {
-    glBindTexture(GL_TEXTURE_2D, rulleTexture);
+    bindFish(FishRulle);
     glScalef(1.8f, 1.0f, 1.0f);
     if (e < 7000) {
         glTranslatef(float(double(0.4f) - double(e) / double(14000.0f)), 0.0f, 0.0f);
@@ -66,12 +50,12 @@ void drawMode0(uint32_t e) {
     }
     drawFlippedQuad();
 
-    glBindTexture(GL_TEXTURE_2D, ossTexture);
+    bindFish(FishOss);
     glTranslatef(-0.5f, 0.0f, 0.0f);
     glScalef(0.3f, 0.6f, 1.0f);
     drawFlippedQuad();
 
-    glBindTexture(GL_TEXTURE_2D, snillfiskTexture);
+    bindFish(FishSnillfisk);
     glTranslatef(3.5f, float(double(0.05f) * double(bob(e)) - double(0.8f)), 0.0f);
     drawFlippedQuad();
 }
@@ -79,29 +63,29 @@ void drawMode0(uint32_t e) {
 // Mode 1: every layer is placed in the frame the layers before it built up, so a transform is
 // applied on every frame past its threshold even where its own picture is no longer drawn.
 void drawMode1(uint32_t e, float t) {
-    glBindTexture(GL_TEXTURE_2D, rulleTexture);
+    bindFish(FishRulle);
     glScalef(1.8f, 1.0f, 1.0f);
     glTranslatef(-0.1f, 0.0f, 0.0f);
     drawFlippedQuad();
 
-    glBindTexture(GL_TEXTURE_2D, ossTexture);
+    bindFish(FishOss);
     glTranslatef(-0.5f, 0.0f, 0.0f);
     glScalef(0.3f, 0.6f, 1.0f);
     drawFlippedQuad();
 
-    glBindTexture(GL_TEXTURE_2D, snillfiskTexture);
+    bindFish(FishSnillfisk);
     glTranslatef(3.5f, -0.8f, 0.0f);
     // The bob moves the fish alone.
     glPushMatrix();
     glTranslatef(0.0f, float(double(0.05f) * double(bob(e))), 0.0f);
     if (e > 5000) {
-        glBindTexture(GL_TEXTURE_2D, flippfiskTexture);
+        bindFish(FishFlippfisk);
     }
     drawFlippedQuad();
     glPopMatrix();
 
     // The figure drops from above the screen during the first second, then rests.
-    glBindTexture(GL_TEXTURE_2D, brakkoTexture);
+    bindFish(FishBrakko);
     glScalef(0.7f, 1.0f, 1.0f);
     if (e < 1000) {
         glTranslatef(-2.4f, float(double(3.0f) - double(e) / double(500.0f)), 0.0f);
@@ -112,7 +96,7 @@ void drawMode1(uint32_t e, float t) {
 
     if (e > 3000) {
         glTranslatef(1.2f, 0.8f, 0.0f);
-        glBindTexture(GL_TEXTURE_2D, omgponiesTexture);
+        bindFish(FishOmgponies);
         glScalef(0.6f, 0.4f, 1.0f);
         if (e < 6000) {
             drawFlippedQuad();
@@ -120,7 +104,7 @@ void drawMode1(uint32_t e, float t) {
     }
 
     if (e > 6000) {
-        glBindTexture(GL_TEXTURE_2D, shotgunTexture);
+        bindFish(FishShotgun);
         glTranslatef(-1.0f, -1.5f, 0.0f);
         glScalef(1.0f, 0.7f, 1.0f);
         drawFlippedQuad();
@@ -135,19 +119,19 @@ void drawMode1(uint32_t e, float t) {
         const float pulse = sinFloat(float(10.0 * double(t)));
         const float s = float(double(0.8f) + double(0.2f) * double(pulse));
         glScalef(s, s, s);
-        glBindTexture(GL_TEXTURE_2D, bangTexture);
+        glBindTexture(GL_TEXTURE_2D, compositeTextures[CompositeBang]);
         drawFlippedQuad();
     }
 }
 
 } // namespace
 
-void drawFishTableau(uint32_t now) {
+void drawFishTableau(FishTableauState& fish, const CompositeState& composite, uint32_t now) {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // Seconds of the composite's phase: only the bang layer uses them.
-    const float t = compositePhaseSeconds(now);
+    const float t = compositePhaseSeconds(composite, now);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -161,10 +145,10 @@ void drawFishTableau(uint32_t now) {
     glDisable(GL_CULL_FACE);
 
     // A host that advances first has started the mode already; this finds it started.
-    advanceFishTableau(now);
-    if (compositeMode == 0) {
-        drawMode0(now - fishStartTime);
-    } else if (compositeMode == 1) {
-        drawMode1(now - fishStartTime, t);
+    advanceFishTableau(fish, composite, now);
+    if (composite.compositeMode == 0) {
+        drawMode0(now - fish.fishStartTime);
+    } else if (composite.compositeMode == 1) {
+        drawMode1(now - fish.fishStartTime, t);
     }
 }

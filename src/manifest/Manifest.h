@@ -162,6 +162,62 @@ inline constexpr int CompositeModePictures[CompositeModeCount][2] = {
     {CompositeDark, -1},                  // the dark stage
     {CompositeDark, CompositeWomanfront}, // the dark stage, the figure rising into it
 };
+// The composite draws one layer in modes 0 and 2 and two in modes 1 and 3, each one of its
+// pictures: another picture may stand in any place, but no place may be empty.
+constexpr bool compositeModesHaveTheirLayers() {
+    for (int mode = 0; mode < CompositeModeCount; ++mode) {
+        const int layers = mode % 2 == 0 ? 1 : 2;
+        for (int layer = 0; layer < 2; ++layer) {
+            const int picture = CompositeModePictures[mode][layer];
+            const bool inUse = layer < layers;
+            if (inUse != (picture >= 0 && picture < CompositePictureCount)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(compositeModesHaveTheirLayers(), "a composite mode without the layers it draws");
+
+// Whether every row of a scene table can be played: the slots its kind draws (one picture, the
+// parade's background and sprite, a flicker's three) are catalogue slots, its composite mode is
+// one of the composite's, its cue one of the cues. An edit of the table that breaks one of these
+// does not compile.
+constexpr bool slotsValid(const SceneEntry& entry, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (entry.slots[i] < 0 || entry.slots[i] >= TextureSlotCount) {
+            return false;
+        }
+    }
+    return true;
+}
+constexpr bool sceneTablePlays(const SceneEntry* scenes) {
+    for (int scene = 0; scene < SceneCount; ++scene) {
+        const SceneEntry& entry = scenes[scene];
+        bool valid = entry.cue == NoCue || (entry.cue >= 0 && entry.cue < CueCount);
+        switch (entry.draws) {
+        case SceneDraws::Picture:
+            valid = valid && slotsValid(entry, 1);
+            break;
+        case SceneDraws::Parade:
+            valid = valid && slotsValid(entry, 2);
+            break;
+        case SceneDraws::Flicker:
+            valid = valid && slotsValid(entry, 3);
+            break;
+        case SceneDraws::WhiteFlash:
+            break;
+        case SceneDraws::Composite:
+            valid = valid && entry.compositeMode >= 0 && entry.compositeMode < CompositeModeCount;
+            break;
+        }
+        if (!valid) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(sceneTablePlays(Scenes), "a scene draws a slot, a mode or a cue that is not there");
 
 // The end of the show: the last clock value that shows a picture, the end of the last scene. The
 // timeline is over one millisecond later.

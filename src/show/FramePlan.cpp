@@ -2,13 +2,14 @@
 
 #include "show/Show.h"
 
-void seekShow(uint32_t atMs, int fps, const std::function<void(uint32_t now)>& setClock) {
-    resetShow();
+ShowState seekShow(uint32_t atMs, int fps, const std::function<void(uint32_t now)>& setClock,
+                   const SoundSink& sounds) {
+    ShowState show;
     const int64_t before = firstFrameAtOrAfter(atMs, fps);
     for (int64_t n = 0; n <= before; ++n) {
         const uint32_t now = n < before ? frameClockMs(n, fps) : atMs;
         setClock(now);
-        showTimeMs = now;
-        advanceFrame(now);
+        advanceFrame(show, now, sounds);
     }
+    return show;
 }

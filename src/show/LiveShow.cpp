@@ -4,29 +4,28 @@
 #include "platform/ShowClock.h"
 #include "show/Show.h"
 
-void pollInput() {
-    lastMessage = pollDisplayKey();
-    handleKey(lastMessage);
+void pollInput(ShowState& show) {
+    show.lastMessage = pollDisplayKey();
+    handleKey(show, show.lastMessage);
     // A request from the window manager to close the window ends the show as Esc does.
     if (displayCloseRequested()) {
-        requestQuit();
+        requestQuit(show);
     }
 }
 
-void showFrame() {
-    showTimeMs = readShowClock();
-    renderFrame(showTimeMs);
-    pollInput();
+void showFrame(ShowState& show) {
+    renderFrame(show, readShowClock(), playLive);
+    pollInput(show);
     presentDisplay();
 }
 
-int showMain() {
+int showMain(ShowState& show) {
     startShow([] {
         createDisplay();
         return true;
     });
-    while (!quitRequested) {
-        showFrame();
+    while (!show.quitRequested) {
+        showFrame(show);
     }
     return 0;
 }

@@ -3,19 +3,8 @@
 #include "draw/Composite.h"
 #include "draw/Quads.h"
 #include "manifest/Manifest.h"
-#include "show/Sound.h"
 
 #include <GL/gl.h>
-
-int32_t scene2CueDone = 0;
-float scene3StartTime = 0.0f;
-int32_t scene4FlickerCount = 0;
-int32_t scene5CueDone = 0;
-int32_t scene11FlickerCount = 0;
-int32_t scene13BaseSet = 0;
-int32_t scene15BaseSet = 0;
-int32_t scene16BaseSet = 0;
-int32_t scene18BaseSet = 0;
 
 namespace {
 
@@ -34,9 +23,9 @@ bool firstTime(int32_t& flag) {
 }
 
 // A flicker counter counts its scene's frames from 1, so the pictures go second, third, first,
-// second, ... in turn. The remainder is taken on the signed counter.
+// second, ... in turn. The remainder is taken on the signed counter, which never goes below 0.
 void drawFlicker(const SceneEntry& entry, int32_t counter) {
-    drawFullScreenQuad(entry.slots[0] + counter % 3);
+    drawFullScreenQuad(entry.slots[counter % 3]);
 }
 
 // Screen-space sprite offset (NDC units) of a formation that started at `start` ms: 0.21 a second.
@@ -44,12 +33,13 @@ float formationOffset(uint32_t now, uint32_t start) {
     return float(double(now - start) * double(0.00021f));
 }
 
-// `background` full screen, then every sprite from `sprite`.
-void drawParade(int background, int sprite, uint32_t now) {
+// `background` full screen, then every sprite from `sprite`, the parade timed from `start`, the
+// show clock of its scene's first frame.
+void drawParade(int background, int sprite, float start, uint32_t now) {
     drawFullScreenQuad(background);
 
-    // Parade time grows by 0.07 a second from scene 3's first frame.
-    const float t = float((double(now) - double(scene3StartTime)) * double(0.00007f));
+    // Parade time grows by 0.07 a second from the scene's first frame.
+    const float t = float((double(now) - double(start)) * double(0.00007f));
     static const float lag[8] = {0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f};
     for (float c : lag) {
         drawQuadAt(sprite, t - c, -0.65f, 0.25f, 0.5f);
@@ -105,128 +95,87 @@ void drawWhiteScreen() {
     glEnable(GL_TEXTURE_2D);
 }
 
-// The state each scene keeps, by the scene that owns it: its cue's once-flag, its flicker counter,
-// its phase restart's once-flag. The parade's start time doubles as its cue's once-flag.
-struct SceneState {
-    int32_t* cueDone = nullptr;
-    int32_t* flickerCount = nullptr;
-    int32_t* baseSet = nullptr;
-};
-
-SceneState stateOf(int32_t scene) {
-    switch (scene) {
-    case 2:
-        return {&scene2CueDone, nullptr, nullptr};
-    case 4:
-        return {nullptr, &scene4FlickerCount, nullptr};
-    case 5:
-        return {&scene5CueDone, nullptr, nullptr};
-    case 11:
-        return {nullptr, &scene11FlickerCount, nullptr};
-    case 13:
-        return {nullptr, nullptr, &scene13BaseSet};
-    case 15:
-        return {nullptr, nullptr, &scene15BaseSet};
-    case 16:
-        return {nullptr, nullptr, &scene16BaseSet};
-    case 18:
-        return {nullptr, nullptr, &scene18BaseSet};
-    default:
-        return {};
-    }
-}
-
 bool onTimeline(int32_t scene) {
     return scene >= 0 && scene < SceneCount;
 }
 
 } // namespace
 
-void updateScene(int32_t scene, uint32_t now) {
+void updateScene(ShowState& show, int32_t scene, uint32_t now, const SoundSink& sounds,
+                 const SceneEntry* scenes) {
     if (!onTimeline(scene)) {
         return;
     }
-    const SceneEntry& entry = Scenes[scene];
-    const SceneState state = stateOf(scene);
+    const SceneEntry& entry = scenes[scene];
+    SceneState& own = show.scenes[scene];
     switch (entry.draws) {
     case SceneDraws::Parade:
-        // 0.0 means the parade has not drawn yet.
-        if (scene3StartTime == 0.0f) {
-            scene3StartTime = float(now);
-            playStream(CueFiles[entry.cue]);
+        // 0.0 means the parade has not drawn yet; its start doubles as its cue's once-flag.
+        if (own.startTime == 0.0f) {
+            own.startTime = float(now);
+            if (entry.cue != NoCue) {
+                sounds(CueFiles[entry.cue], now);
+            }
         }
         return;
     case SceneDraws::Flicker:
-        *state.flickerCount += 1;
+        own.flickerCount += 1;
         break;
     case SceneDraws::Composite:
-        compositeMode = entry.compositeMode;
-        if (entry.restartsPhase && firstTime(*state.baseSet)) {
-            setCompositeBaseTime(now);
+        show.composite.compositeMode = entry.compositeMode;
+        if (entry.restartsPhase && firstTime(own.baseSet)) {
+            setCompositeBaseTime(show.composite, now);
         }
         break;
     case SceneDraws::Picture:
     case SceneDraws::WhiteFlash:
         break;
     }
-    if (entry.cue != NoCue && firstTime(*state.cueDone)) {
-        playStream(CueFiles[entry.cue]);
+    if (entry.cue != NoCue && firstTime(own.cueDone)) {
+        sounds(CueFiles[entry.cue], now);
     }
 }
 
-void drawScene(int32_t scene, uint32_t now) {
+void drawScene(const ShowState& show, int32_t scene, uint32_t now, const SceneEntry* scenes) {
     if (!onTimeline(scene)) {
         // Past the last scene the timeline is over: the frame stays black.
         return;
     }
-    const SceneEntry& entry = Scenes[scene];
+    const SceneEntry& entry = scenes[scene];
+    const SceneState& own = show.scenes[scene];
     switch (entry.draws) {
     case SceneDraws::Picture:
         drawFullScreenQuad(entry.slots[0]);
         break;
     case SceneDraws::Parade:
-        drawParade(entry.slots[0], entry.slots[1], now);
+        drawParade(entry.slots[0], entry.slots[1], own.startTime, now);
         break;
     case SceneDraws::Flicker:
-        drawFlicker(entry, *stateOf(scene).flickerCount);
+        drawFlicker(entry, own.flickerCount);
         break;
     case SceneDraws::WhiteFlash:
         drawWhiteScreen();
         break;
     case SceneDraws::Composite:
         // The mode and the phase are set by updateScene; the composite draws the whole frame.
-        drawComposite(now);
+        drawComposite(show.composite, now);
         break;
     }
 }
 
-bool sceneIsStill(int32_t scene, uint32_t now) {
+bool sceneIsStill(const ShowState& show, int32_t scene, uint32_t now, const SceneEntry* scenes) {
     if (!onTimeline(scene)) {
         return true;
     }
-    switch (Scenes[scene].draws) {
+    switch (scenes[scene].draws) {
     case SceneDraws::Parade:
     case SceneDraws::Flicker:
         return false;
     case SceneDraws::Composite:
-        return compositeIsStill(now);
+        return compositeIsStill(show.composite, now);
     case SceneDraws::Picture:
     case SceneDraws::WhiteFlash:
         break;
     }
     return true;
-}
-
-void resetSceneState() {
-    scene2CueDone = 0;
-    scene3StartTime = 0.0f;
-    scene4FlickerCount = 0;
-    scene5CueDone = 0;
-    scene11FlickerCount = 0;
-    scene13BaseSet = 0;
-    scene15BaseSet = 0;
-    scene16BaseSet = 0;
-    scene18BaseSet = 0;
-    compositeMode = 0;
-    compositeBaseTime = 0;
 }

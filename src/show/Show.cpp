@@ -4,33 +4,26 @@
 #include "draw/FishTableau.h"
 #include "platform/ShowClock.h"
 #include "show/Scenes.h"
-#include "show/Sound.h"
 #include "textures/TextureLibrary.h"
 
 #include <GL/gl.h>
 #include <cstdio>
 
-uint32_t showTimeMs = 0;
-int32_t currentScene = 0;
-bool quitRequested = false;
-int32_t keyMessageCount = 0;
-int lastMessage = 0;
-
-void requestQuit() {
-    quitRequested = true;
+void requestQuit(ShowState& show) {
+    show.quitRequested = true;
 }
 
-void skipScene() {
-    currentScene += 1;
+void skipScene(ShowState& show) {
+    show.currentScene += 1;
 }
 
-void advanceScene(uint32_t now) {
+void advanceScene(ShowState& show, uint32_t now) {
     for (int i = 1; i <= SceneCount; ++i) {
-        if (currentScene == i - 1 && SceneEndTimes[currentScene] < now) {
-            currentScene += 1;
+        if (show.currentScene == i - 1 && SceneEndTimes[show.currentScene] < now) {
+            show.currentScene += 1;
         }
-        if (currentScene == SceneCount) {
-            requestQuit();
+        if (show.currentScene == SceneCount) {
+            requestQuit(show);
         }
     }
 }
@@ -48,40 +41,42 @@ void clearFrame() {
 }
 } // namespace
 
-void advanceFrame(uint32_t now) {
-    advanceScene(now);
-    updateScene(currentScene, now);
+void advanceFrame(ShowState& show, uint32_t now, const SoundSink& sounds,
+                  const SceneEntry* scenes) {
+    show.showTimeMs = now;
+    advanceScene(show, now);
+    updateScene(show, show.currentScene, now, sounds, scenes);
 }
 
-void drawFrame(uint32_t now) {
+void drawFrame(const ShowState& show, const SceneEntry* scenes) {
     clearFrame();
-    drawScene(currentScene, now);
+    drawScene(show, show.currentScene, show.showTimeMs, scenes);
 }
 
-void renderFrame(uint32_t now) {
+void renderFrame(ShowState& show, uint32_t now, const SoundSink& sounds) {
     clearFrame();
-    advanceFrame(now);
-    drawScene(currentScene, now);
+    advanceFrame(show, now, sounds);
+    drawScene(show, show.currentScene, now);
 }
 
 namespace {
 // Enter and Space share one counter and act on every second message either of them counts, so a
 // press acts on its key-up.
-bool countKeyMessage() {
-    int32_t counted = keyMessageCount;
-    keyMessageCount += 1;
+bool countKeyMessage(ShowState& show) {
+    int32_t counted = show.keyMessageCount;
+    show.keyMessageCount += 1;
     return counted % 2 != 0;
 }
 } // namespace
 
-void handleKey(int keyCode) {
+void handleKey(ShowState& show, int keyCode) {
     if (keyCode == 27) {
-        requestQuit();
+        requestQuit(show);
     }
-    if (keyCode == 13 && countKeyMessage()) {
-        skipScene();
+    if (keyCode == 13 && countKeyMessage(show)) {
+        skipScene(show);
     }
-    if (keyCode == 32 && countKeyMessage()) {
+    if (keyCode == 32 && countKeyMessage(show)) {
         std::printf("%i\n", static_cast<int>(readShowClock()));
         std::fflush(stdout);
     }
@@ -99,18 +94,4 @@ bool startShow(const std::function<bool()>& openDisplay, bool fishPictures) {
         loadFishTextures();
     }
     return true;
-}
-
-void resetShow() {
-    resetTimeline();
-    resetSceneState();
-    resetFishTableau();
-}
-
-void resetTimeline() {
-    showTimeMs = 0;
-    currentScene = 0;
-    quitRequested = false;
-    keyMessageCount = 0;
-    lastMessage = 0;
 }

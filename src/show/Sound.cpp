@@ -9,11 +9,8 @@
 #include <string>
 #include <thread>
 
-FSOUND_STREAM* currentStream = nullptr;
-int currentChannel = 0;
-
 namespace {
-StreamDiversion diversion;
+PlayedStream played;
 
 // Prints the line on standard output, shows it where a person reads it if that stream will not
 // (ReportBox.h) and ends the show with status 1.
@@ -54,15 +51,18 @@ bool openSoundDevice() {
     return FSOUND_Init(44100, 4, 0) != 0;
 }
 
-void setStreamDiversion(StreamDiversion divert) {
-    diversion = std::move(divert);
+void playLive(const char* fileName, uint32_t) {
+    playStream(fileName);
+}
+
+void playNothing(const char*, uint32_t) {}
+
+const PlayedStream& lastPlayedStream() {
+    return played;
 }
 
 void playStream(const char* fileName) {
-    if (diversion) {
-        diversion(fileName);
-        return;
-    }
+    FSOUND_STREAM*& currentStream = played.currentStream;
     currentStream = FSOUND_Stream_Open(fileName, FSOUND_NONBLOCKING, 0, 0);
     // Waits without sleeping: for a cue this holds the frame that starts it. Yielding lets the
     // layer's worker have this core when the others are busy.
@@ -72,5 +72,5 @@ void playStream(const char* fileName) {
     if (FSOUND_Stream_GetOpenState(currentStream) != SoundReady) {
         exitWithSoundError(fileName);
     }
-    currentChannel = FSOUND_Stream_Play(FSOUND_FREE, currentStream);
+    played.currentChannel = FSOUND_Stream_Play(FSOUND_FREE, currentStream);
 }

@@ -7,8 +7,13 @@
 
 struct FSOUND_STREAM;
 
-extern FSOUND_STREAM* currentStream; // the stream the latest playStream opened
-extern int currentChannel;           // the channel it plays on
+// What the latest playStream opened and the channel it plays on. Each call overwrites it; earlier
+// streams play on.
+struct PlayedStream {
+    FSOUND_STREAM* currentStream = nullptr;
+    int currentChannel = 0;
+};
+const PlayedStream& lastPlayedStream();
 
 // The lowest sound layer version the show runs with.
 constexpr float RequiredSoundVersion = 3.71f;
@@ -21,10 +26,11 @@ void playStream(const char* fileName);
 // why); it neither prints nor exits, so a host that can go on in silence may.
 bool openSoundDevice();
 
-// Sends playStream's sounds elsewhere. While a diversion is set, playStream hands each file name
-// to it instead of opening and starting the file, and leaves currentStream and currentChannel as
-// they are; an empty one, the default, plays them again. For a host that rebuilds the show's
-// state without the cues sounding, or that plays the sounds itself from other places (a preview
-// that seeks): the show's state changes exactly as when they play.
-using StreamDiversion = std::function<void(const char* fileName)>;
-void setStreamDiversion(StreamDiversion divert);
+// Where the sounds that frames start go: `fileName` is the sound's file, `now` the show clock of
+// the frame that starts it. The host gives the sink: the live show plays each with playStream
+// (playLive), a host that rebuilds the state at another clock value hears nothing (playNothing),
+// a capture or a preview notes them and plays them itself. The show's state changes the same
+// whichever sink takes them.
+using SoundSink = std::function<void(const char* fileName, uint32_t now)>;
+void playLive(const char* fileName, uint32_t now);
+void playNothing(const char* fileName, uint32_t now);

@@ -7,5 +7,6 @@ int main() {
     // Reports reach the console as they are written, also through a pipe or into a file, where
     // Windows' C runtime would otherwise buffer standard error.
     std::setvbuf(stderr, nullptr, _IONBF, 0);
-    return showMain();
+    ShowState show;
+    return showMain(show);
 }

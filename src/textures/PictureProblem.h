@@ -1,8 +1,8 @@
 #pragma once
-// A picture file that the strict TGA reader refuses, described in one line for the person who made
-// it: the reader's own message (the one the show's fatal report gives) and what the file's header
-// says about it, which the report leaves out. show-assets check and show-preview print the same
-// words.
+// A picture file that the strict TGA reader refuses, described for the person who made it: what
+// is wrong in plain words first ("ends early: 5,000 of the 1,572,882 bytes it needs"), then the
+// reader's own message, the one the show's fatal report gives and which names neither the file
+// nor what was found. show-assets check, its sheet and show-preview all say it in these words.
 #include "textures/TGALoader.h"
 
 #include <string>
@@ -30,9 +30,17 @@ enum class PictureFault {
 // The fault of a file that the reader refused with `failure` (None for Failure::None).
 PictureFault pictureFault(const std::string& path, tga::Failure failure);
 
-// One line without a newline: "<name>: missing (<message>)" for a file that is not there,
-// "<name>: <message> (<detail>)" where the header tells more, else "<name>: <message>". `path`
-// is where the file is read, `name` how the line calls it (the show's relative name, usually).
-// An empty string for Failure::None.
+// Why the reader refuses the file at `path`, in plain words, without the file's name or the
+// reader's message: "missing", "a PNG picture, not a TGA", "greyscale; the show reads only true
+// colour", "ends early: 5,000 of the 1,572,882 bytes it needs". Numbers are written with
+// thousands separated by commas. An empty string for Failure::None.
+std::string pictureReason(const std::string& path, tga::Failure failure);
+
+// One line without a newline: "<name>: <reason> (the show stops with "<message>")", `reason` as
+// pictureReason gives it and `message` the reader's. `path` is where the file is read, `name` how
+// the line calls it (the show's relative name, usually). An empty string for Failure::None.
 std::string describeBadPicture(const std::string& path, const std::string& name,
                                tga::Failure failure);
+
+// `n` with its thousands separated by commas: 1572882 as "1,572,882".
+std::string withThousands(unsigned long long n);

@@ -48,9 +48,10 @@ class Composite : public ShowFixture {
                        {"data/womanfront.tga", markedFigure()}}) {}
 
     Frame draw(int32_t mode, uint32_t base, uint32_t now) {
-        compositeMode = mode;
-        setCompositeBaseTime(base);
-        drawComposite(now);
+        CompositeState composite;
+        composite.compositeMode = mode;
+        setCompositeBaseTime(composite, base);
+        drawComposite(composite, now);
         return Frame::grab();
     }
 };

@@ -104,20 +104,22 @@ class FishTableau : public ::testing::Test {
         testsupport::writeTestPack(dir.path());
         testsupport::ScopedChdir inPack(dir.path());
         loadFishTextures();
-        bangTexture = loadTexture("data/bang.tga");
+        compositeTextures[CompositeBang] = loadTexture("data/bang.tga");
     }
 
-    // The tableau's state as at process start.
+    // The tableau's state and the composite's as at process start.
     void SetUp() override {
-        resetFishTableau();
-        compositeMode = 0;
-        compositeBaseTime = 0;
+        tableau = FishTableauState{};
+        composite = CompositeState{};
     }
 
-    static void draw(int32_t mode, uint32_t now) {
-        compositeMode = mode;
-        drawFishTableau(now);
+    void draw(int32_t mode, uint32_t now) {
+        composite.compositeMode = mode;
+        drawFishTableau(tableau, composite, now);
     }
+
+    FishTableauState tableau;
+    CompositeState composite;
 };
 
 // ---- Where the layers land ---------------------------------------------------------------------
@@ -139,12 +141,12 @@ class Tableau : public FishTableau, public ::testing::WithParamInterface<Tableau
 TEST_P(Tableau, DrawsTheLayersInPlace) {
     const TableauCase& c = GetParam();
     const uint32_t start = 100000;
-    compositeBaseTime = start + c.e - c.phaseMs;
+    composite.compositeBaseTime = start + c.e - c.phaseMs;
     draw(c.mode, start); // the mode's first frame takes the start time
     if (c.e != 0) {
         draw(c.mode, start + c.e);
     }
-    EXPECT_EQ(fishStartTime, start);
+    EXPECT_EQ(tableau.fishStartTime, start);
     EXPECT_TRUE(looksLike(c.layers));
 }
 
@@ -240,12 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FishTableau, OtherModesDrawBlackAndLeaveTheStartTimeAlone) {
     for (int32_t mode : {2, 3, -1}) {
-        fishStartTime = 1234;
+        tableau.fishStartTime = 1234;
         draw(mode, 50000);
         EXPECT_TRUE(looksLike(Black)) << "mode " << mode;
-        EXPECT_EQ(fishStartTime, 1234u);
-        EXPECT_FALSE(fishMode0Started);
-        EXPECT_FALSE(fishMode1Started);
+        EXPECT_EQ(tableau.fishStartTime, 1234u);
+        EXPECT_FALSE(tableau.fishMode0Started);
+        EXPECT_FALSE(tableau.fishMode1Started);
     }
 }
 
@@ -253,14 +255,14 @@ TEST_F(FishTableau, Mode1AfterMode0StartsFromItsOwnFirstFrame) {
     draw(0, 10000);
     draw(0, 15000);
     draw(1, 20000);
-    EXPECT_EQ(fishStartTime, 20000u);
+    EXPECT_EQ(tableau.fishStartTime, 20000u);
     EXPECT_TRUE(looksLike({Background, Oss, fish(0), {"brakko.tga", -0.4752, 0.2808, 0.72, 1.92}}));
 }
 
 TEST_F(FishTableau, ModesDrawnAgainDoNotRestart) {
     draw(1, 10000);
     draw(2, 12000);
-    compositeBaseTime = 19000;
+    composite.compositeBaseTime = 19000;
     draw(1, 19000); // e = 9000: the final picture at once
     EXPECT_TRUE(looksLike(
         {Background, Oss, fish(0.0124, "flippfisk.tga"), BrakkoAtRest, Shotgun, BangStill}));
@@ -269,7 +271,7 @@ TEST_F(FishTableau, ModesDrawnAgainDoNotRestart) {
     draw(0, 20000);
     EXPECT_TRUE(looksLike({PanStart[0], PanStart[1], PanStart[2]}));
     draw(1, 20500);
-    EXPECT_EQ(fishStartTime, 20000u);
+    EXPECT_EQ(tableau.fishStartTime, 20000u);
     EXPECT_TRUE(
         looksLike({Background, Oss, fish(0.0144), {"brakko.tga", -0.4752, 0.2808, 0.12, 1.32}}));
 }
@@ -284,7 +286,7 @@ TEST_F(FishTableau, Mode0AfterMode1IsTimedFromMode1sStart) {
 
 TEST_F(FishTableau, NewPhaseRestartsTheShakeButNotTheSequence) {
     draw(1, 10000);
-    compositeBaseTime = 18000;
+    composite.compositeBaseTime = 18000;
     draw(1, 18052);
     const Layer shaken{"data/bang.tga", -0.9494, 0.8494, -0.8994, 0.8994};
     const std::vector<Layer> under = {Background, Oss, fish(0.0297, "flippfisk.tga"), BrakkoAtRest,
@@ -293,12 +295,12 @@ TEST_F(FishTableau, NewPhaseRestartsTheShakeButNotTheSequence) {
     want.push_back(shaken);
     EXPECT_TRUE(looksLike(want));
 
-    compositeBaseTime = 18052;
+    composite.compositeBaseTime = 18052;
     draw(1, 18052);
     want = under;
     want.push_back(BangStill);
     EXPECT_TRUE(looksLike(want));
-    EXPECT_EQ(fishStartTime, 10000u);
+    EXPECT_EQ(tableau.fishStartTime, 10000u);
 }
 
 // ---- What a frame leaves behind ----------------------------------------------------------------
@@ -309,9 +311,13 @@ TEST_F(FishTableau, LeavesTheLastLayersTextureBound) {
         uint32_t e;
         const uint32_t* texture;
     } cases[] = {
-        {0, 0, &snillfiskTexture},    {1, 0, &brakkoTexture},  {1, 5001, &omgponiesTexture},
-        {1, 6000, &omgponiesTexture}, // bound from 3001 ms on, also where no longer drawn
-        {1, 6001, &shotgunTexture},   {1, 8001, &bangTexture},
+        {0, 0, &fishTextures[FishSnillfisk]},
+        {1, 0, &fishTextures[FishBrakko]},
+        {1, 5001, &fishTextures[FishOmgponies]},
+        // bound from 3001 ms on, also where no longer drawn
+        {1, 6000, &fishTextures[FishOmgponies]},
+        {1, 6001, &fishTextures[FishShotgun]},
+        {1, 8001, &compositeTextures[CompositeBang]},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -366,9 +372,7 @@ TEST_F(FishTableau, SetsUpItsOwnMatricesAndSwitches) {
 // ---- Loading -----------------------------------------------------------------------------------
 
 TEST_F(FishTableau, LoadsSevenTexturesOfTheirOwn) {
-    const std::set<uint32_t> names = {omgponiesTexture, ossTexture,       rulleTexture,
-                                      snillfiskTexture, flippfiskTexture, brakkoTexture,
-                                      shotgunTexture};
+    const std::set<uint32_t> names(std::begin(fishTextures), std::end(fishTextures));
     EXPECT_EQ(names.size(), 7u);
     EXPECT_EQ(names.count(0), 0u);
 }

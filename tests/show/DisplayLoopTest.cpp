@@ -75,6 +75,7 @@ struct ScriptedClock {
     std::vector<uint32_t> times;
     std::function<void(size_t frame)> action;
     std::vector<int32_t> sceneAtRead;
+    const ShowState* show = nullptr;
     size_t reads = 0;
 };
 ScriptedClock* script = nullptr;
@@ -94,7 +95,7 @@ uint32_t scriptedClock() {
         return script->times.front();
     }
     size_t frame = script->reads++;
-    script->sceneAtRead.push_back(currentScene);
+    script->sceneAtRead.push_back(script->show->currentScene);
     if (script->action) {
         script->action(frame);
     }
@@ -103,19 +104,18 @@ uint32_t scriptedClock() {
 
 class ShowLoop : public ::testing::Test {
   protected:
-    void SetUp() override {
-        testsupport::writeTestPack(dir.path());
-        resetTimeline();
-    }
+    void SetUp() override { testsupport::writeTestPack(dir.path()); }
     int run(ScriptedClock& clock) {
         script = &clock;
+        clock.show = &show;
         setShowClockSource(scriptedClock);
         testsupport::ScopedChdir in(dir.path());
-        int result = showMain();
+        int result = showMain(show);
         setShowClockSource(nullptr);
         return result;
     }
     testsupport::TempDir dir;
+    ShowState show;
 };
 
 TEST_F(ShowLoop, EscEndsTheShowAfterTheFrameThatTookIt) {
@@ -129,8 +129,8 @@ TEST_F(ShowLoop, EscEndsTheShowAfterTheFrameThatTookIt) {
     };
     EXPECT_EQ(run(clock), 0);
     EXPECT_EQ(clock.reads, 3u);
-    EXPECT_TRUE(quitRequested);
-    EXPECT_EQ(currentScene, 0);
+    EXPECT_TRUE(show.quitRequested);
+    EXPECT_EQ(show.currentScene, 0);
 }
 
 // A close request from the window manager is Esc: the frame that takes it runs to its end, then
@@ -148,9 +148,9 @@ TEST_F(ShowLoop, CloseRequestEndsTheShowAfterTheFrameThatTookIt) {
     };
     EXPECT_EQ(run(clock), 0);
     EXPECT_EQ(clock.reads, 2u);
-    EXPECT_TRUE(quitRequested);
-    EXPECT_EQ(currentScene, 0);
-    EXPECT_EQ(keyMessageCount, 0);
+    EXPECT_TRUE(show.quitRequested);
+    EXPECT_EQ(show.currentScene, 0);
+    EXPECT_EQ(show.keyMessageCount, 0);
 }
 
 TEST_F(ShowLoop, EnterPressesStepThroughScenesAndTheTimelineEndsItself) {
@@ -171,8 +171,8 @@ TEST_F(ShowLoop, EnterPressesStepThroughScenesAndTheTimelineEndsItself) {
     EXPECT_EQ(std::vector<int32_t>(clock.sceneAtRead.begin(), clock.sceneAtRead.begin() + 5),
               (std::vector<int32_t>{0, 0, 1, 1, 2}));
     EXPECT_EQ(clock.sceneAtRead.back(), 2);
-    EXPECT_EQ(currentScene, 20);
-    EXPECT_TRUE(quitRequested);
+    EXPECT_EQ(show.currentScene, 20);
+    EXPECT_TRUE(show.quitRequested);
 }
 
 TEST_F(ShowLoop, SpacePrintsAFreshClockValue) {
@@ -209,7 +209,7 @@ TEST_F(ShowLoop, APressWithinOneFrameIsReadOnTheNextTwoFrames) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(run(clock), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "300\n600\n");
-    EXPECT_EQ(keyMessageCount, 4);
+    EXPECT_EQ(show.keyMessageCount, 4);
     EXPECT_EQ(clock.reads, 8u);
 }
 

@@ -36,14 +36,15 @@ TEST_P(Seek, GivesTheFrameAndTheCuesOfARunThatDrewEveryFrame) {
     }
     const Frame played = frame(c.atMs);
     const auto playedCues = cuesStarted();
-    const int32_t playedScene = currentScene;
-    const int32_t playedFlicker = scene4FlickerCount + scene11FlickerCount;
+    const ShowState playedState = show;
 
-    // The same state left behind on purpose, so the seek must put it back itself.
+    // The seek starts from a fresh state of its own, whatever the fixture's holds.
     soundLayerClearStartedStreams();
     const Frame sought = seekAndDraw(c.atMs, c.fps);
-    EXPECT_EQ(currentScene, playedScene);
-    EXPECT_EQ(scene4FlickerCount + scene11FlickerCount, playedFlicker);
+    EXPECT_EQ(show.currentScene, playedState.currentScene);
+    EXPECT_EQ(show.scenes[4].flickerCount, playedState.scenes[4].flickerCount);
+    EXPECT_EQ(show.scenes[11].flickerCount, playedState.scenes[11].flickerCount);
+    EXPECT_EQ(show.composite.compositeBaseTime, playedState.composite.compositeBaseTime);
     EXPECT_EQ(cuesStarted(), playedCues);
     EXPECT_TRUE(sought == played);
 }

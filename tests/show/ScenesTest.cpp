@@ -34,9 +34,9 @@ class Scenes : public ShowFixture {
 
     // Enters scene 3 early, as three Enter presses would, on a frame at `now`.
     Frame enterParadeEarly(uint32_t now) {
-        skipScene();
-        skipScene();
-        skipScene();
+        skipScene(show);
+        skipScene(show);
+        skipScene(show);
         return frame(now);
     }
 };
@@ -133,16 +133,16 @@ TEST_F(Scenes, EachSceneShowsItsPictureFromItsFirstFrameToItsEnd) {
     for (const TimelineStep& step : timelineSteps()) {
         SCOPED_TRACE("clock " + std::to_string(step.now));
         const Frame f = frame(step.now);
-        ASSERT_EQ(currentScene, step.scene);
+        ASSERT_EQ(show.currentScene, step.scene);
         for (const Probe& p : step.probes) {
             EXPECT_TRUE(is(p.colour)(f.at(p.x, p.y)))
                 << "at (" << p.x << ", " << p.y << ") got " << testsupport::describe(f.at(p.x, p.y))
                 << ", want " << testsupport::describe(p.colour);
         }
-        EXPECT_EQ(compositeMode, step.mode);
-        EXPECT_EQ(compositeBaseTime, step.base);
+        EXPECT_EQ(show.composite.compositeMode, step.mode);
+        EXPECT_EQ(show.composite.compositeBaseTime, step.base);
     }
-    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(show.quitRequested);
 }
 
 TEST_F(Scenes, EachCueStartsOnceOnItsScenesFirstFrame) {
@@ -170,14 +170,14 @@ TEST_P(ScenesPassedOver, PlayNoCueAndSetNothing) {
     for (uint32_t now : c.frames) {
         f = frame(now);
     }
-    EXPECT_EQ(currentScene, c.scene);
+    EXPECT_EQ(show.currentScene, c.scene);
     EXPECT_TRUE(is(c.centre)(f.at(0, 0))) << testsupport::describe(f.at(0, 0));
     EXPECT_TRUE(startedStreams().empty());
-    EXPECT_EQ(scene2CueDone, 0);
-    EXPECT_EQ(scene3StartTime, 0.0f);
-    EXPECT_EQ(scene5CueDone, 0);
-    EXPECT_EQ(scene13BaseSet, 0);
-    EXPECT_EQ(compositeBaseTime, 0u);
+    EXPECT_EQ(show.scenes[2].cueDone, 0);
+    EXPECT_EQ(show.scenes[3].startTime, 0.0f);
+    EXPECT_EQ(show.scenes[5].cueDone, 0);
+    EXPECT_EQ(show.scenes[13].baseSet, 0);
+    EXPECT_EQ(show.composite.compositeBaseTime, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,7 +241,7 @@ TEST_P(Parade, PlacesTheLeadingSpriteByTheTimeSinceTheScenesFirstFrame) {
     } else {
         frame(c.entry);
     }
-    ASSERT_EQ(currentScene, 3);
+    ASSERT_EQ(show.currentScene, 3);
     const Frame f = frame(c.now);
     const float right = f.edgeAlongRow(-0.55f, 1, -1, is(SpriteRight));
     EXPECT_NEAR(right, c.t - 0.35f, 1.5f * PixelNdc);
@@ -329,14 +329,14 @@ TEST_F(Scenes, SnowFlickersEachWithItsOwnCounter) {
         const Frame f = frame(now);
         EXPECT_TRUE(is(pack(picture))(f.at(0, 0))) << "clock " << now << ": want " << picture;
     }
-    EXPECT_EQ(scene4FlickerCount, 4);
-    EXPECT_EQ(scene11FlickerCount, 5);
+    EXPECT_EQ(show.scenes[4].flickerCount, 4);
+    EXPECT_EQ(show.scenes[11].flickerCount, 5);
 }
 
 TEST_F(Scenes, ScenesAbove19DrawNothing) {
     frame(1000);
-    drawScene(20, 170000);
-    drawScene(57, 170000);
+    drawScene(show, 20, 170000);
+    drawScene(show, 57, 170000);
     EXPECT_TRUE(is(pack("data/zvq.tga"))(Frame::grab().at(0, 0)));
 }
 

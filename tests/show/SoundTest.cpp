@@ -4,6 +4,7 @@
 #include "TestPack.h"
 #include "TestSupport.h"
 
+#include "show/Show.h"
 #include "show/Sound.h"
 #include "platform/SoundLayer.h"
 
@@ -153,12 +154,12 @@ TEST_F(AudioTest, PlayStreamStartsEachStreamOnTheNextFreeChannel) {
     testsupport::ScopedChdir inPack(pack_->path());
     initSound();
     playStream("data/fast.mp3");
-    FSOUND_STREAM* music = currentStream;
+    FSOUND_STREAM* music = lastPlayedStream().currentStream;
     EXPECT_NE(music, nullptr);
-    EXPECT_EQ(currentChannel, 0);
+    EXPECT_EQ(lastPlayedStream().currentChannel, 0);
     playStream("data/intro.wav");
-    EXPECT_NE(currentStream, music);
-    EXPECT_EQ(currentChannel, 1);
+    EXPECT_NE(lastPlayedStream().currentStream, music);
+    EXPECT_EQ(lastPlayedStream().currentChannel, 1);
 
     std::vector<StartedStream> started = soundLayerStartedStreams();
     ASSERT_EQ(started.size(), 2u);
@@ -171,26 +172,45 @@ TEST_F(AudioTest, PlayStreamStartsEachStreamOnTheNextFreeChannel) {
 
 namespace {
 
-TEST_F(AudioTest, DivertedStreamsReachTheDiversionAndNotTheLayer) {
+// The first frames of the three scenes with a cue, as a run from the start reaches them.
+constexpr uint32_t CueFrames[] = {12982, 17486, 58001};
+
+// A frame's cues go to the sink its host gives: any sink but the live one gets each with its
+// frame's clock, and the layer opens nothing; the live one starts each on the layer.
+TEST_F(AudioTest, AFramesCuesGoToTheSinkTheHostGives) {
     testsupport::ScopedChdir inPack(pack_->path());
     initSound();
-    // What an earlier test left there is gone with its layer.
-    currentStream = nullptr;
-    std::vector<std::string> diverted;
-    setStreamDiversion([&diverted](const char* name) { diverted.push_back(name); });
-    // A missing file too: nothing is opened, so nothing fails.
-    playStream("data/intro.wav");
-    playStream("data/missing.mp3");
-    EXPECT_EQ(currentStream, nullptr);
+    const FSOUND_STREAM* before = lastPlayedStream().currentStream;
+    std::vector<std::pair<std::string, uint32_t>> noted;
+    const SoundSink note = [&noted](const char* file, uint32_t now) {
+        noted.emplace_back(file, now);
+    };
+    ShowState noting;
+    for (uint32_t now : CueFrames) {
+        advanceFrame(noting, now, note);
+    }
+    EXPECT_EQ(noted,
+              (std::vector<std::pair<std::string, uint32_t>>{
+                  {"data/intro.wav", 12982}, {"data/soap.wav", 17486}, {"data/kest.wav", 58001}}));
     EXPECT_TRUE(soundLayerStartedStreams().empty());
-    EXPECT_EQ(diverted, (std::vector<std::string>{"data/intro.wav", "data/missing.mp3"}));
+    EXPECT_EQ(lastPlayedStream().currentStream, before);
 
-    setStreamDiversion(nullptr);
-    playStream("data/soap.wav");
-    EXPECT_NE(currentStream, nullptr);
-    ASSERT_EQ(soundLayerStartedStreams().size(), 1u);
-    EXPECT_EQ(soundLayerStartedStreams()[0].fileName, "data/soap.wav");
-    EXPECT_EQ(diverted.size(), 2u);
+    ShowState live;
+    for (uint32_t now : CueFrames) {
+        advanceFrame(live, now, playLive);
+    }
+    std::vector<std::string> started;
+    for (const StartedStream& s : soundLayerStartedStreams()) {
+        started.push_back(s.fileName);
+    }
+    EXPECT_EQ(started,
+              (std::vector<std::string>{"data/intro.wav", "data/soap.wav", "data/kest.wav"}));
+    EXPECT_NE(lastPlayedStream().currentStream, before);
+    // Both runs reached the same state: the sink changes nothing but where the sound goes.
+    EXPECT_EQ(noting.currentScene, live.currentScene);
+    EXPECT_EQ(noting.scenes[2].cueDone, live.scenes[2].cueDone);
+    EXPECT_EQ(noting.scenes[3].startTime, live.scenes[3].startTime);
+    EXPECT_EQ(noting.scenes[5].cueDone, live.scenes[5].cueDone);
 }
 
 TEST_F(AudioTest, OpeningTheDeviceAloneReportsAFailureWithoutEndingTheProcess) {

@@ -20,11 +20,11 @@ class SceneAdvance : public ::testing::TestWithParam<AdvanceCase> {};
 
 TEST_P(SceneAdvance, MovesAlongTheEndTimes) {
     const AdvanceCase& c = GetParam();
-    resetTimeline();
-    currentScene = c.startScene;
-    advanceScene(c.now);
-    EXPECT_EQ(currentScene, c.expectScene);
-    EXPECT_EQ(quitRequested, c.expectQuit);
+    ShowState show;
+    show.currentScene = c.startScene;
+    advanceScene(show, c.now);
+    EXPECT_EQ(show.currentScene, c.expectScene);
+    EXPECT_EQ(show.quitRequested, c.expectQuit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,16 +64,16 @@ class Keys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(Keys, ActOnEverySecondCountedMessage) {
     const KeyCase& c = GetParam();
-    resetTimeline();
-    currentScene = 5;
+    ShowState show;
+    show.currentScene = 5;
     testing::internal::CaptureStdout();
     for (int key : c.keys) {
-        handleKey(key);
+        handleKey(show, key);
     }
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(currentScene, c.expectScene);
-    EXPECT_EQ(quitRequested, c.expectQuit);
-    EXPECT_EQ(keyMessageCount, c.expectCount);
+    EXPECT_EQ(show.currentScene, c.expectScene);
+    EXPECT_EQ(show.quitRequested, c.expectQuit);
+    EXPECT_EQ(show.keyMessageCount, c.expectCount);
     if (c.expectOutput.empty()) {
         EXPECT_EQ(out, "");
     } else {
@@ -100,22 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST(Timeline, EnterInScene19EndsTheShowOnTheNextAdvance) {
-    resetTimeline();
-    currentScene = 19;
-    handleKey(13);
-    handleKey(13);
-    EXPECT_EQ(currentScene, 20);
-    EXPECT_FALSE(quitRequested);
-    advanceScene(160000);
-    EXPECT_TRUE(quitRequested);
-    EXPECT_EQ(currentScene, 20);
+    ShowState show;
+    show.currentScene = 19;
+    handleKey(show, 13);
+    handleKey(show, 13);
+    EXPECT_EQ(show.currentScene, 20);
+    EXPECT_FALSE(show.quitRequested);
+    advanceScene(show, 160000);
+    EXPECT_TRUE(show.quitRequested);
+    EXPECT_EQ(show.currentScene, 20);
 }
 
 TEST(Timeline, SkipSceneHasNoBound) {
-    resetTimeline();
-    currentScene = 20;
-    skipScene();
-    EXPECT_EQ(currentScene, 21);
+    ShowState show;
+    show.currentScene = 20;
+    skipScene(show);
+    EXPECT_EQ(show.currentScene, 21);
 }
 
 } // namespace

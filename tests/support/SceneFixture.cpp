@@ -174,21 +174,21 @@ void ShowFixture::TearDown() {
 }
 
 void ShowFixture::resetShowState() {
-    resetShow();
+    show = ShowState{};
     soundLayerClearStartedStreams();
     clockNow = 0;
 }
 
 Frame ShowFixture::seekAndDraw(uint32_t now, int fps) {
-    seekShow(now, fps, [](uint32_t at) { clockNow = at; });
-    drawFrame(now);
+    show = seekShow(
+        now, fps, [](uint32_t at) { clockNow = at; }, playLive);
+    drawFrame(show);
     return Frame::grab();
 }
 
 Frame ShowFixture::frame(uint32_t now) {
     clockNow = now;
-    showTimeMs = now;
-    renderFrame(now);
+    renderFrame(show, now, playLive);
     return Frame::grab();
 }
 

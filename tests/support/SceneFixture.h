@@ -4,6 +4,8 @@
 // the frame's value, and read-back helpers that work in normalised device coordinates.
 #include "TestPack.h"
 
+#include "show/ShowState.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -87,7 +89,8 @@ constexpr float PixelNdc = 2.0f / Size;
 
 // The test pack with `marked` pictures written over it, loaded as the show loads it, in a folder
 // that is the working directory while the test runs. Every test starts from the show's state
-// at process start; the show clock reads the value of the frame being rendered.
+// at process start (`show`); the show clock reads the value of the frame being rendered, and the
+// cues go to the sound layer.
 class ShowFixture : public ::testing::Test {
   protected:
     explicit ShowFixture(std::vector<std::pair<std::string, std::vector<uint8_t>>> marked = {})
@@ -100,10 +103,11 @@ class ShowFixture : public ::testing::Test {
     // Rebuilds the state at `now` from process start along a frame plan of `fps` without drawing
     // (seekShow), then draws that one frame and reads it back.
     Frame seekAndDraw(uint32_t now, int fps);
-    // The show's state as at process start, textures kept.
+    // The show's state as at process start, textures kept, and no stream started.
     void resetShowState();
 
     testsupport::TempDir dir;
+    ShowState show;
 
   private:
     std::vector<std::pair<std::string, std::vector<uint8_t>>> marked_;

@@ -3,8 +3,8 @@
 
 #include "LargestAllocation.h"
 #include "TestSupport.h"
-#include "TgaFailureCases.h"
-#include "TgaFixtures.h"
+#include "TGAFailureCases.h"
+#include "TGAFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "TestPack.h"
 #include "TestSupport.h"
-#include "TgaFailureCases.h"
-#include "TgaFixtures.h"
+#include "TGAFailureCases.h"
+#include "TGAFixtures.h"
 
 #include <gtest/gtest.h>
 

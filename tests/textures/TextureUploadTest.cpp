@@ -6,7 +6,7 @@
 
 #include "TestPack.h"
 #include "TestSupport.h"
-#include "TgaFixtures.h"
+#include "TGAFixtures.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -224,7 +224,8 @@ TEST_F(WineTools, AssetsTakeAndGiveWindowsPaths) {
 
     Outcome imported = assetsOnWindows({"import", "picture.png", "data\\zvq.tga", windowsDir});
     EXPECT_EQ(imported.status, 0) << imported.err;
-    EXPECT_EQ(imported.out.rfind("Wrote " + dir + "/data/zvq.tga: 64 x 32, 24-bit", 0), 0u)
+    // Cropped to the 16:9 the show draws it at.
+    EXPECT_EQ(imported.out.rfind("Wrote " + dir + "/data/zvq.tga: 57 x 32, 24-bit", 0), 0u)
         << imported.out;
     const std::vector<uint8_t> fromWindows = testsupport::readBytes(dir_.file("data/zvq.tga"));
     Outcome onLinux = assetsOnLinux({"import", "picture.png", "data/zvq.tga"});
@@ -249,10 +250,11 @@ TEST_F(WineTools, AssetsTakeAndGiveWindowsPaths) {
     ASSERT_EQ(onLinuxChecked.status, 1);
     EXPECT_EQ(checked.status, 1);
     std::string quoted = onLinuxChecked.out;
-    const std::string fix = "show-assets import PICTURE data/zvq.tga 'my pack'`";
+    const std::string fix = "show-assets import 'my pack/data/zvq.tga' data/zvq.tga 'my pack'`";
     const size_t at = quoted.find(fix);
     ASSERT_NE(at, std::string::npos) << quoted;
-    quoted.replace(at, fix.size(), "show-assets import PICTURE data/zvq.tga \"my pack\"`");
+    quoted.replace(at, fix.size(),
+                   "show-assets import \"my pack/data/zvq.tga\" data/zvq.tga \"my pack\"`");
     EXPECT_EQ(checked.out, windowsLines(quoted));
 }
 

@@ -4,6 +4,8 @@
 // stop the show but may not look as meant; they are counted apart. The show's own report names
 // no file.
 #include "Commands.h"
+#include "PictureImport.h"
+#include "RowOrder.h"
 #include "SlotMap.h"
 
 #include "manifest/Manifest.h"
@@ -42,18 +44,61 @@ void note(Tally& tally, const char* file, const std::string& what, const std::st
     ++tally.notes;
 }
 
-// What to do about a picture the show's reader refuses. A TGA is best made again from the
-// picture it came from: a TGA's header may give its rows the wrong way round (ImageMagick 6's
-// does), and import can only go by it.
+bool uprightThere(const RowOrder& order, const ShowFile& file) {
+    return uprightIn(order, file.upright);
+}
+
+// What to do about a picture the show's reader refuses. An editor's setting is offered only where
+// the file, saved again with it, stands upright here and passes: its writer keeps its row order
+// (ImageMagick 6 top first, the others as their header says), so in a slot that wants the other
+// order only import, which writes the rows the right way, will do.
 std::string pictureFix(const std::string& dir, const std::string& path, const ShowFile& file,
                        PictureFault fault) {
     const std::string fresh = "`" + importCommand("PICTURE", file.path, dir) + "`";
-    const std::string orImport = ", or make it from your PNG or JPEG with " + fresh;
+    const std::string itself = "`" + importCommand(path, file.path, dir) + "`";
+    const std::string orImport = ", or make it from your picture with " + fresh;
+    const tga::Header h = tga::readHeader(path);
+    const RowOrder order = judgeRowOrder(readFileBytes(path));
+    // Whether import reads it, and whether its rows could matter at all.
+    bool importReads = true, sameEitherWay = false;
+    try {
+        const Rgba8Image picture = decodePicture(path).image;
+        sameEitherWay = flippedVertically(picture).rgba == picture.rgba;
+    } catch (const std::exception&) {
+        importReads = false;
+    }
+    // The editor's setting, offered where saving the file again with it makes one that stands
+    // upright here, and the import of the file itself where import reads it.
+    auto setting = [&](const std::string& what, bool upright, const char* otherWay = nullptr) {
+        if (!importReads) {
+            return what + orImport;
+        }
+        if (sameEitherWay) {
+            return what + ", or convert it with " + itself;
+        }
+        if (order.writer == RowWriter::Unknown) {
+            return "convert it with " + itself +
+                   ", then look at it in `show-assets sheet`: if it stands upside down there, `" +
+                   importCommand(path, file.path, dir, "--flip") + "` turns it";
+        }
+        if (upright) {
+            return what + ", or convert it with " + itself;
+        }
+        if (order.writer == RowWriter::ImageMagick6) {
+            return "convert it with " + itself +
+                   " (ImageMagick 6 stores a TGA's rows top first: whatever you set, the show "
+                   "draws its TGA files upside down here)";
+        }
+        return "convert it with " + itself + " (" +
+               (otherWay ? otherWay : "saved again the same way, it would stand upside down here") +
+               ")";
+    };
+    const bool upright = uprightThere(order, file);
     switch (fault) {
     case PictureFault::None:
         return "";
     case PictureFault::Missing:
-        return "make it from a PNG, JPEG or TGA picture with " + fresh;
+        return "make it from a PNG, JPEG or other picture with " + fresh;
     case PictureFault::Folder:
         return "remove the folder, then make the picture with " + fresh;
     case PictureFault::Unreadable:
@@ -63,40 +108,48 @@ std::string pictureFix(const std::string& dir, const std::string& path, const Sh
         return "the file is cut short or damaged: save it again" + orImport;
     case PictureFault::ZeroSide:
         return "the file holds no pixels: save it again" + orImport;
-    case PictureFault::NotTga: {
-        // A PNG or JPEG under a TGA's name is the picture itself: import reads it by its bytes.
-        const char* other = tga::otherFormatOf(tga::readHeader(path));
-        const std::string kind = other ? other : "";
-        if (kind == "a PNG picture" || kind == "a JPEG picture") {
-            return "convert it with `" + importCommand(path, file.path, dir) + "`";
+    case PictureFault::NotTga:
+        // Another picture under a TGA's name is the picture itself: import reads it by its bytes.
+        try {
+            decodePicture(path);
+            return "convert it with " + itself;
+        } catch (const ImportError& e) {
+            if (!e.kind().empty()) {
+                return "it is " + e.kind() + ", then make the file with " + fresh;
+            }
+        } catch (const std::exception&) {
         }
         return "put a picture there with " + fresh;
-    }
     case PictureFault::ImageId: {
         // The image ID is checked first; a colour-mapped or greyscale file would fail next.
-        const int type = tga::readHeader(path).type();
+        const int type = h.type();
         const char* also = type == 1 || type == 9    ? "colour-mapped"
                            : type == 3 || type == 11 ? "greyscale"
                                                      : nullptr;
-        return "ImageMagick writes the picture's comment there: add +set comment before the "
-               "output name" +
-               (also ? std::string(", and -type TrueColor: it is ") + also + " too" : "") +
-               orImport;
+        return setting("save it without an image ID (ImageMagick writes the picture's comment "
+                       "there: add +set comment before the output name" +
+                           (also ? std::string(", and -type TrueColor: it is ") + also + " too"
+                                 : std::string()) +
+                           ")",
+                       upright);
     }
     case PictureFault::ColourMapped:
     case PictureFault::Greyscale:
-        return "save it as RGB (GIMP: Image > Mode > RGB; ImageMagick: -type TrueColor)" + orImport;
-    case PictureFault::Origin: {
-        const tga::Header h = tga::readHeader(path);
+        return setting("save it as RGB (GIMP: Image > Mode > RGB; ImageMagick: -type TrueColor)",
+                       upright);
+    case PictureFault::Origin:
         if (h.topRowFirst() && h.xOrigin() == 0 && h.yOrigin() == h.height()) {
-            return "in GIMP's TGA export choose Origin: Bottom left" + orImport;
+            // GIMP's "Top left"; "Bottom left" stores the rows bottom first.
+            return setting("in GIMP's TGA export choose Origin: Bottom left",
+                           file.upright == UprightRows::BottomFirst,
+                           "GIMP's \"Origin: Bottom left\" stores the rows bottom first, which "
+                           "stands upside down here");
         }
-        return "save it with origin 0, 0" + orImport;
-    }
+        return setting("save it with origin 0, 0", upright);
     case PictureFault::ColourMapFields:
-        return "save it as true colour with no colour map" + orImport;
+        return setting("save it as true colour with no colour map", upright);
     case PictureFault::Depth:
-        return "save it at 24 or 32 bits a pixel" + orImport;
+        return setting("save it at 24 or 32 bits a pixel", upright);
     case PictureFault::TooLarge: {
         const PictureSpec* pack = packPictureOf(file);
         return "make it smaller, at most 16384 x 16384" +
@@ -108,7 +161,58 @@ std::string pictureFix(const std::string& dir, const std::string& path, const Sh
     return "";
 }
 
-void checkPicture(Tally& tally, const std::string& dir, const ShowFile& file) {
+// A note on a picture the show reads whose rows run, or may run, the wrong way for its slot.
+void checkRowOrder(Tally& tally, const std::string& dir, const std::string& path,
+                   const ShowFile& file, const tga::Image& image) {
+    const RowVerdict verdict = judgeRows(path, image, file.upright);
+    if (!verdict.noted()) {
+        return;
+    }
+    const RowOrder& order = verdict.order;
+    const std::string itself = "`" + importCommand(path, file.path, dir) + "`";
+    const char* place = file.upright == UprightRows::TopFirst ? "top" : "bottom";
+    switch (order.writer) {
+    case RowWriter::Declared:
+        note(tally, file.path,
+             std::string("its rows run ") + (order.headerTopFirst ? "top first" : "bottom first") +
+                 ", as its header says" + (order.footer ? " and its TGA 2.0 footer vouches" : "") +
+                 ", but the show puts this file's first row at the " + place +
+                 ": the show draws it upside down here",
+             "turn it with " + itself);
+        return;
+    case RowWriter::ImageMagick6:
+        note(tally, file.path,
+             "probably written by ImageMagick 6 with its rows top first (no TGA 2.0 footer, its "
+             "header and packets as ImageMagick 6 writes them): the show draws it upside down "
+             "here (`show-assets sheet` draws it as the show does)",
+             "turn it with " + itself + ", which reads ImageMagick 6's rows top first");
+        return;
+    case RowWriter::Unknown: {
+        // The flags speak of the header: --flip takes the rows the other way from it. Where the
+        // show puts the first row at the top, a picture that stands upright has its rows top
+        // first, against its header.
+        const bool top = file.upright == UprightRows::TopFirst;
+        const std::string flip = "`" + importCommand(path, file.path, dir, "--flip") + "`";
+        const std::string keep = "`" + importCommand(path, file.path, dir, "--no-flip") + "`";
+        note(tally, file.path,
+             "its header says bottom row first, but nothing in it tells which program wrote it "
+             "(no TGA 2.0 footer, not ImageMagick 6's way), so the kit cannot know which way its "
+             "rows run: `show-assets sheet` draws it as the show does",
+             "if it stands upside down on the sheet, " + (top ? keep : flip) + "; if upright, " +
+                 (top ? flip : keep) + ", which marks it so");
+        return;
+    }
+    }
+}
+
+// A picture the show reads whose sides are not both powers of two, for the one note on them.
+struct OddSize {
+    const ShowFile* file;
+    uint32_t width, height;
+};
+
+void checkPicture(Tally& tally, const std::string& dir, const ShowFile& file,
+                  std::vector<OddSize>& oddSizes) {
     const std::string path = genericPathString(filePath(dir) / file.path);
     tga::Image image;
     const tga::Failure failure = tga::readFile(path, image);
@@ -117,34 +221,37 @@ void checkPicture(Tally& tally, const std::string& dir, const ShowFile& file) {
                 pictureFix(dir, path, file, pictureFault(path, failure)));
         return;
     }
-    const std::string resave = importCommand(path, file.path, dir);
     if (!powerOfTwo(image.width) || !powerOfTwo(image.height)) {
-        // Today's drivers take any size; OpenGL 1.1 itself leaves such a texture blank.
-        char what[160];
-        std::snprintf(what, sizeof what,
-                      "%u x %u is not a power of two on each side; OpenGL 1.1 drivers show it "
-                      "blank",
-                      image.width, image.height);
-        const PictureSpec* pack = packPictureOf(file);
-        note(tally, file.path, what,
-             "`" + resave + " --fit`" +
-                 (pack ? " makes it " + std::to_string(pack->width) + " x " +
-                             std::to_string(pack->height)
-                       : std::string()));
+        oddSizes.push_back({&file, image.width, image.height});
     }
-    // The reader ignores the descriptor, so this is only what the header claims; ImageMagick 6
-    // claims bottom row first for rows it stores top first.
-    const bool topFirst = tga::readHeader(path).topRowFirst();
-    if (topFirst != (file.upright == UprightRows::TopFirst)) {
-        note(tally, file.path,
-             std::string("its header says ") +
-                 rowOrderName(topFirst ? UprightRows::TopFirst : UprightRows::BottomFirst) +
-                 ", but the show puts this file's first row at the " +
-                 (file.upright == UprightRows::TopFirst ? "top" : "bottom") +
-                 ": upside down, unless the header is wrong (`show-assets sheet` draws it as "
-                 "the show does)",
-             "turn it with `" + resave + "`");
+    checkRowOrder(tally, dir, path, file, image);
+}
+
+// One note for every picture whose sides are not powers of two: today's drivers show them, but
+// OpenGL 1.1 itself leaves such a texture blank.
+void noteOddSizes(Tally& tally, const std::string& dir, const std::vector<OddSize>& odd) {
+    if (odd.empty()) {
+        return;
     }
+    std::string list;
+    for (const OddSize& o : odd) {
+        list += (list.empty() ? "" : ", ") + std::string(o.file->path) + " (" +
+                std::to_string(o.width) + " x " + std::to_string(o.height) + ")";
+    }
+    const ShowFile& first = *odd.front().file;
+    const std::string path = genericPathString(filePath(dir) / first.path);
+    const std::string command = "`" + importCommand(path, first.path, dir, "--fit") + "`";
+    const PictureSpec* pack = packPictureOf(first);
+    const std::string makes =
+        pack ? " makes it " + std::to_string(pack->width) + " x " + std::to_string(pack->height)
+             : "";
+    std::printf("note: %s not a power of two on each side, which OpenGL 1.1 drivers show blank: "
+                "%s; fix: %s%s%s\n",
+                odd.size() == 1 ? "1 picture is"
+                                : (std::to_string(odd.size()) + " pictures are").c_str(),
+                list.c_str(), odd.size() == 1 ? "" : "for each, as for the first, ",
+                command.c_str(), makes.c_str());
+    ++tally.notes;
 }
 
 // What to do about a sound the sound layer cannot play.
@@ -207,7 +314,8 @@ int checkFirst(const std::string& dir, bool pictures) {
         if (pictures) {
             tga::Image image;
             if (tga::readFile(path, image) != tga::Failure::None) {
-                checkPicture(tally, dir, file);
+                std::vector<OddSize> unused;
+                checkPicture(tally, dir, file, unused);
                 return 1;
             }
         } else if (const int error = streamOpenError(path); error != 0) {
@@ -249,12 +357,14 @@ int runCheck(const std::vector<std::string>& args) {
     }
     Tally tally;
     int pictures = 0, sounds = 0;
+    std::vector<OddSize> oddSizes;
     for (const ShowFile& file : ShowFiles) {
         if (isPicture(file.role)) {
-            checkPicture(tally, dir, file);
+            checkPicture(tally, dir, file, oddSizes);
             ++pictures;
         }
     }
+    noteOddSizes(tally, dir, oddSizes);
     double music = 0;
     for (const ShowFile& file : ShowFiles) {
         if (isPicture(file.role)) {

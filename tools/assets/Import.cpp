@@ -1,6 +1,7 @@
-// show-assets import PICTURE FILE [DIR] [--size WxH | --fit] [--flip]: writes PICTURE (PNG, JPEG or
-// TGA) as the TGA that the show's FILE must be: true colour, 24 bits or 32 with transparency, no
-// image ID, no colour map, zero origin, rows in the order the show draws that file upright.
+// show-assets import PICTURE FILE [DIR] [options]: writes PICTURE (PNG, JPEG, TGA, BMP, GIF, PSD)
+// as the TGA that the show's FILE must be: true colour, 24 bits or 32 with transparency, no image
+// ID, no colour map, zero origin, rows in the order the show draws that file upright, at the shape
+// the show draws it at. The work is importPicture's (PictureImport.h); this is its command line.
 #include "Commands.h"
 #include "PictureImport.h"
 #include "SlotMap.h"
@@ -15,55 +16,45 @@ namespace {
 using namespace art;
 
 constexpr const char* Usage =
-    "usage: show-assets import PICTURE FILE [DIR] [--size WxH | --fit] [--flip]\n"
-    "  PICTURE  a PNG, JPEG or TGA picture\n"
+    "usage: show-assets import PICTURE FILE [DIR] [options]\n"
+    "  PICTURE  a PNG, JPEG, TGA, BMP, GIF or PSD picture\n"
     "  FILE     the show's file it becomes, with or without data/ (show-assets slots lists them)\n"
     "  DIR      the folder that holds data/ (the working directory when not given)\n"
-    "  --size WxH  resample to W x H pixels; --fit  to the default pack's size for FILE\n"
-    "  --flip      turn it upside down (for a TGA whose header gives the wrong row order)\n";
+    "  --crop       fill the shape the show draws FILE at, cutting what overflows, centred (the\n"
+    "               choice when the shapes differ by more than 3 %)\n"
+    "  --pad        fit the whole picture in that shape, with bars (--pad-colour C: black,\n"
+    "               white, transparent or #rrggbb; black, or transparent where FILE is drawn\n"
+    "               over another picture)\n"
+    "  --stretch    stretch it to that shape\n"
+    "  --screen W:H the shape of the screen the show covers (16:9)\n"
+    "  --size WxH   resample to W x H pixels; --fit  to the default pack's size for FILE\n"
+    "  --flip       turn it upside down (a TGA: take its rows the other way from its header)\n"
+    "  --no-flip    take a TGA's rows as its header says, even where ImageMagick 6 probably\n"
+    "               wrote it (import turns those by itself)\n";
 
 struct Options {
     std::string picture, file, dir = ".";
-    int width = 0, height = 0; // 0: the picture's own size
-    bool fit = false, flip = false;
+    ImportOptions how;
 };
-
-bool parseSize(const std::string& text, int& width, int& height) {
-    unsigned w = 0, h = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%u%c%u%c", &w, &x, &h, &rest) != 3 || x != 'x' || w == 0 ||
-        h == 0 || w > 65535 || h > 65535) {
-        return false;
-    }
-    width = int(w), height = int(h);
-    return true;
-}
 
 // Returns false on a wrong command line, after saying what is wrong.
 bool parse(const std::vector<std::string>& args, Options& o) {
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--size") {
-            if (i + 1 >= args.size() || !parseSize(args[++i], o.width, o.height)) {
-                std::fprintf(stderr,
-                             "show-assets import: --size wants WxH, each side 1 to 65535\n");
-                return false;
+        try {
+            if (parseImportOption(args, i, o.how)) {
+                continue;
             }
-        } else if (a == "--fit") {
-            o.fit = true;
-        } else if (a == "--flip") {
-            o.flip = true;
-        } else if (a.size() > 1 && a[0] == '-') {
+        } catch (const ImportError& e) {
+            std::fprintf(stderr, "show-assets import: %s\n", e.what());
+            return false;
+        }
+        if (a.size() > 1 && a[0] == '-') {
             std::fprintf(stderr, "show-assets import: no option %s\n", a.c_str());
             return false;
-        } else {
-            positional.push_back(a);
         }
-    }
-    if (o.fit && o.width > 0) {
-        std::fprintf(stderr, "show-assets import: --size or --fit, not both\n");
-        return false;
+        positional.push_back(a);
     }
     if (positional.size() < 2 || positional.size() > 3) {
         return false;
@@ -109,10 +100,6 @@ const ShowFile* pictureFile(const std::string& name) {
     return file;
 }
 
-bool powerOfTwo(int v) {
-    return v > 0 && (v & (v - 1)) == 0;
-}
-
 } // namespace
 
 int runImport(const std::vector<std::string>& args) {
@@ -125,75 +112,9 @@ int runImport(const std::vector<std::string>& args) {
     if (!file) {
         return 1;
     }
-    const PictureSpec* pack = packPictureOf(*file);
-    if (o.fit) {
-        o.width = pack ? pack->width : 0;
-        o.height = pack ? pack->height : 0;
-    }
-
-    DecodedPicture decoded;
-    TgaFormat form;
-    std::vector<uint8_t> bytes;
     try {
-        decoded = decodePicture(o.picture);
-        Rgba8Image image = decoded.image;
-        if (o.flip) {
-            image = flippedVertically(image);
-        }
-        if (o.width > 0) {
-            image = resampled(image, o.width, o.height);
-        }
-        bytes = encodeForShow(image, file->upright, form);
-        // With "/" throughout, as the show's own names are written: Windows takes it, and a
-        // path of mixed separators reads as a mistake.
-        std::string out = genericPathString(filePath(o.dir));
-        if (out.back() != '/') {
-            out += '/';
-        }
-        out += file->path;
-        writeFileAtomically(out, bytes);
-
-        std::printf("Wrote %s: %d x %d, %d-bit, %s, %s, as the show draws %s upright\n",
-                    out.c_str(), image.width, image.height, form.bitsPerPixel,
-                    form.imageType == 10 ? "run-length" : "uncompressed",
-                    rowOrderName(file->upright), file->path);
-        std::string from = "  from " + o.picture + ": " + decoded.format + ", " +
-                           std::to_string(decoded.image.width) + " x " +
-                           std::to_string(decoded.image.height);
-        if (!decoded.orientation.empty()) {
-            from += ", turned upright by its " + decoded.orientation;
-        }
-        if (o.flip) {
-            from += ", turned upside down (--flip)";
-        }
-        if (o.width > 0 && (o.width != decoded.image.width || o.height != decoded.image.height)) {
-            from += ", resampled";
-        }
-        std::printf("%s\n", from.c_str());
-        if (decoded.format == "TGA" && !decoded.tgaFooter && !decoded.tgaTopRowFirst && !o.flip) {
-            std::printf("note: %s was read bottom row first, as its header says; ImageMagick 6 "
-                        "writes such files top row first: if the show draws it upside down, "
-                        "import it again with --flip\n",
-                        o.picture.c_str());
-        }
-        if (!decoded.warning.empty()) {
-            std::printf("note: %s (%s)\n", decoded.warning.c_str(), o.picture.c_str());
-        }
-        if (!powerOfTwo(image.width) || !powerOfTwo(image.height)) {
-            std::printf("note: %d x %d is not a power of two on each side; OpenGL 1.1 drivers "
-                        "show it blank",
-                        image.width, image.height);
-            if (pack) {
-                std::printf(" (--fit makes it %d x %d)", pack->width, pack->height);
-            }
-            std::printf("\n");
-        }
-        if (file->role == FileRole::FishPicture) {
-            std::printf("note: the show reads %s only with the fish tableau, which its timeline "
-                        "never shows\n",
-                        file->path);
-        } else if (scenesShowing(*file).empty()) {
-            std::printf("note: the show loads %s, but no scene shows it\n", file->path);
+        for (const std::string& line : importPicture(o.picture, *file, o.dir, o.how).lines) {
+            std::printf("%s\n", line.c_str());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "show-assets import: %s\n", e.what());

@@ -1,12 +1,15 @@
 // show-assets sheet DIR OUT.png: every picture the show reads, as found in DIR, read by the show's
 // own reader and drawn as the show draws it: the file's first row at the bottom or at the top as
-// its slot puts it, whatever the header says, at the shape the show gives it, over a checkerboard
-// where it is transparent. Under it its name and what its own header says.
+// its slot puts it, whatever the header says, at the shape the show gives it on a 16:9 screen,
+// over a checkerboard where it is transparent. Under it its name, its size and which way its rows
+// run; a file the show cannot read gets a red tile that says why.
 #include "Commands.h"
 #include "Pack.h"
+#include "RowOrder.h"
 #include "SlotMap.h"
 #include "Text.h"
 
+#include "textures/PictureProblem.h"
 #include "textures/TGALoader.h"
 #include "textures/TGAHeader.h"
 
@@ -80,8 +83,7 @@ int runSheet(const std::vector<std::string>& args) {
     std::vector<Place> places;
     int x = Gap, y = 70;
     for (const ShowFile* file : pictures) {
-        const PictureSpec* pack = packPictureOf(*file);
-        int w = int(std::lround(TileHeight * (pack ? pack->shownAspect : 2.0f)));
+        int w = int(std::lround(TileHeight * shapeOnScreen(*file, 16.0 / 9.0)));
         if (x + w + Gap > SheetWidth) {
             x = Gap;
             y += TileHeight + LabelHeight + Gap;
@@ -100,7 +102,7 @@ int runSheet(const std::vector<std::string>& args) {
         const Place& at = places[i];
         std::string path = dir + "/" + file.path;
         tga::Image image;
-        const char* failure = tga::messageOf(tga::readFile(path, image));
+        const tga::Failure failure = tga::readFile(path, image);
         // A checkerboard shows where the picture is transparent.
         fillRect(sheet, float(at.x), float(at.y), float(at.x + at.w), float(at.y + TileHeight), 0,
                  [](float px, float py) {
@@ -109,13 +111,14 @@ int runSheet(const std::vector<std::string>& args) {
                  });
         std::string form;
         bool warn = false;
-        if (failure) {
+        if (failure != tga::Failure::None) {
             ++bad;
             fillRect(sheet, float(at.x), float(at.y), float(at.x + at.w), float(at.y + TileHeight),
                      0, hex(0x801818));
-            label(sheet, failure, at.x + at.w * 0.5f, at.y + TileHeight * 0.5f, 15, hex(0xffffff),
-                  float(at.w - 8));
-            form = "not readable";
+            label(sheet, pictureReason(path, failure), at.x + at.w * 0.5f, at.y + TileHeight * 0.5f,
+                  15, hex(0xffffff), float(at.w - 8));
+            form = std::string("the show stops with \"") + tga::messageOf(failure) + "\"";
+            warn = true;
         } else {
             Canvas picture = toCanvas(image, file.upright == UprightRows::TopFirst);
             Canvas tile(at.w, TileHeight);
@@ -130,16 +133,12 @@ int runSheet(const std::vector<std::string>& args) {
                     sheet.blend(at.x + tx, at.y + ty, withAlpha(c, 1.0f), c.a);
                 }
             }
-            // The file's own header, not the default pack's form.
             const tga::Header header = tga::readHeader(path);
-            const bool topFirst = header.topRowFirst();
-            warn = topFirst != (file.upright == UprightRows::TopFirst);
-            char text[128];
-            std::snprintf(text, sizeof text, "%u x %u, %u-bit, type %d, header: %s%s", image.width,
-                          image.height, image.bitsPerPixel, header.type(),
-                          topFirst ? "top row first" : "bottom row first",
-                          warn ? " (upside down?)" : "");
-            form = text;
+            const RowVerdict rows = judgeRows(path, image, file.upright);
+            warn = rows.noted();
+            form = std::to_string(image.width) + " x " + std::to_string(image.height) + ", " +
+                   std::to_string(image.bitsPerPixel) + "-bit, type " +
+                   std::to_string(header.type()) + ", " + rowsLabel(rows);
         }
         label(sheet, file.path, at.x + at.w * 0.5f, float(at.y + TileHeight + 14), 15,
               hex(0xffffff), float(at.w));

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -106,6 +108,70 @@ std::string drawnAs(const ShowFile& file) {
         text += (text.empty() ? "" : "; ") + way;
     }
     return text;
+}
+
+ScreenShare screenShare(const ShowFile& file) {
+    // From the drawing code: the parade's sprite is a 0.25 x 0.5 quad in the -1..1 screen square;
+    // the composite draws its layers over the whole screen enlarged by 1.1, the figure squeezed
+    // into y = -1 .. 0.3; the fish tableau scales its quads 1.8 x 1 for the panorama, then by
+    // 0.3 x 0.6 for the portrait and the fish, by 0.7 x 1 more for the figure, by 0.6 x 0.4 more
+    // for the bubble and by 1 x 0.7 for the shotgun.
+    switch (file.role) {
+    case FileRole::CataloguePicture:
+        return file.index == SlotUnicorn ? ScreenShare{0.125, 0.25} : ScreenShare{};
+    case FileRole::CompositePicture:
+        return file.index == CompositeWomanfront ? ScreenShare{1.0, 0.65} : ScreenShare{1.1, 1.1};
+    case FileRole::FishPicture:
+        switch (file.index) {
+        case FishRulle:
+            return {1.8, 1.0};
+        case FishOss:
+        case FishSnillfisk:
+        case FishFlippfisk:
+            return {0.54, 0.6};
+        case FishBrakko:
+            return {0.378, 0.6};
+        case FishOmgponies:
+            return {0.2268, 0.24};
+        case FishShotgun:
+            return {0.2268, 0.168};
+        default:
+            break;
+        }
+        break;
+    case FileRole::Music:
+    case FileRole::Cue:
+        break;
+    }
+    return {};
+}
+
+double shapeOnScreen(const ShowFile& file, double window) {
+    const ScreenShare share = screenShare(file);
+    return share.width / share.height * window;
+}
+
+std::string shapeName(double shape) {
+    static const int usual[][2] = {{1, 1},  {4, 3}, {3, 2}, {16, 10}, {16, 9}, {2, 1},
+                                   {21, 9}, {3, 4}, {2, 3}, {9, 16},  {8, 9},  {1, 2}};
+    for (const auto& u : usual) {
+        if (std::abs(shape / (double(u[0]) / u[1]) - 1.0) < 0.002) {
+            return std::to_string(u[0]) + ":" + std::to_string(u[1]);
+        }
+    }
+    const double whole = std::round(shape);
+    char text[32];
+    if (whole >= 1 && std::abs(shape / whole - 1.0) < 0.002) {
+        std::snprintf(text, sizeof text, "%.0f:1", whole);
+    } else {
+        std::snprintf(text, sizeof text, "%.2f:1", shape);
+    }
+    return text;
+}
+
+bool drawnOverOthers(const ShowFile& file) {
+    const PictureSpec* pack = packPictureOf(file);
+    return pack && pack->format.bitsPerPixel == 32;
 }
 
 std::string slotName(const ShowFile& file) {

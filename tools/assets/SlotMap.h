@@ -26,6 +26,27 @@ std::vector<SceneSpan> scenesShowing(const ShowFile& file);
 // "flickering full screen", "back layer", "front layer". Empty for a picture no scene draws.
 std::string drawnAs(const ShowFile& file);
 
+// How much of the window a picture's quad covers where the show draws it, as shares of the
+// window's width and height: 1 x 1 is the whole window, more overhangs it. The picture is
+// stretched over its quad, so it keeps its shape on screen only when its own width / height is
+// (width / height) times the window's.
+struct ScreenShare {
+    double width = 1, height = 1;
+};
+ScreenShare screenShare(const ShowFile& file);
+
+// The shape (width / height) a picture is drawn at on a window of shape `window` (16:9 is
+// 16.0 / 9). Pictures no scene shows count as full screen, as the slides would be drawn.
+double shapeOnScreen(const ShowFile& file, double window);
+
+// A shape in words: "16:9", "4:3", "3:1" where it is one of the usual ones, else "2.74:1".
+std::string shapeName(double shape);
+
+// Whether the show draws the picture over another one, so that its transparent parts show what
+// lies beneath (sprites, front layers, the fish tableau's figures): the default pack gives it
+// transparency.
+bool drawnOverOthers(const ShowFile& file);
+
 // "catalogue 3", "composite 1", "fish 0", "music", "cue 2".
 std::string slotName(const ShowFile& file);
 

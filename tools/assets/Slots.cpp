@@ -1,14 +1,17 @@
 // show-assets slots [DIR]: every file the show reads, in the order a run meets them: its slot,
 // the scenes that show it with their clock ranges, how they draw it, its size (in the default
-// pack, or in DIR as its header says), and the row order the show draws upright from. All of it
-// comes from the manifest's scene table and file list.
+// pack, or in DIR as its header says), the row order the show draws upright from, and the shape
+// it is drawn at on a 16:9 screen. All of it comes from the manifest's scene table and file list
+// and from the quads the drawing code puts the pictures on.
 #include "Commands.h"
+#include "RowOrder.h"
 #include "SlotMap.h"
 
 #include "platform/FilePath.h"
 #include "platform/SoundFile.h"
 #include "platform/SoundProblem.h"
 #include "textures/TGAHeader.h"
+#include "textures/TGALoader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +54,21 @@ const char* uprightName(UprightRows rows) {
     return rows == UprightRows::TopFirst ? "top" : "bottom";
 }
 
+// The shape a picture is drawn at on a 16:9 screen, and how much of the screen that is.
+std::string shapeText(const ShowFile& file) {
+    const ScreenShare share = screenShare(file);
+    const std::string shape = shapeName(shapeOnScreen(file, 16.0 / 9.0));
+    if (share.width == share.height) {
+        return shape + (share.width == 1.0 ? ", full screen" : ", full screen and over");
+    }
+    auto percent = [](double share) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%g%%", share * 100);
+        return std::string(text);
+    };
+    return shape + ", " + percent(share.width) + " x " + percent(share.height);
+}
+
 std::string pictureSize(int width, int height, int bits) {
     return std::to_string(width) + " x " + std::to_string(height) + ", " + std::to_string(bits) +
            "-bit";
@@ -70,8 +88,8 @@ std::string packForm(const ShowFile& file) {
     return "-";
 }
 
-// The file's form in `dir`, from its header: size and depth, and a warning where the header's
-// row order is not the one the show draws upright.
+// The file's form in `dir`, from its header: size and depth, what the show's reader refuses in
+// it, and a warning where its rows run, or may run, the wrong way for its slot.
 std::string folderForm(const ShowFile& file, const std::string& dir) {
     const std::string path = pathString(filePath(dir) / file.path);
     std::error_code ec;
@@ -113,11 +131,13 @@ std::string folderForm(const ShowFile& file, const std::string& dir) {
     if (h.xOrigin() != 0 || h.yOrigin() != 0) {
         form += ", origin " + std::to_string(h.xOrigin()) + ", " + std::to_string(h.yOrigin());
     }
-    const bool wantTop = file.upright == UprightRows::TopFirst;
-    if (h.topRowFirst() != wantTop) {
-        form +=
-            ", header: " + std::string(rowOrderName(h.topRowFirst() ? UprightRows::TopFirst
-                                                                    : UprightRows::BottomFirst));
+    // Which way its rows run, where that is worth a word, as check judges it.
+    tga::Image image;
+    if (tga::readFile(path, image) == tga::Failure::None) {
+        const RowVerdict rows = judgeRows(path, image, file.upright);
+        if (rows.noted()) {
+            form += ", " + rowsLabel(rows);
+        }
     }
     return form;
 }
@@ -138,32 +158,38 @@ int runSlots(const std::vector<std::string>& args) {
     }
 
     struct Row {
-        std::string slot, file, form, upright, scenes;
+        std::string slot, file, form, upright, shape, scenes;
     };
     std::vector<Row> rows = {{"slot", "file", inFolder ? "in " + dir : "default pack",
-                              "first row at", "scenes (show clock, ms): drawn as"}};
+                              "first row at", "shape at 16:9",
+                              "scenes (show clock, ms): drawn as"}};
     for (const ShowFile& file : ShowFiles) {
+        const bool picture = isPicture(file.role);
         rows.push_back({slotName(file), file.path,
                         inFolder ? folderForm(file, dir) : packForm(file),
-                        isPicture(file.role) ? uprightName(file.upright) : "-", spansText(file)});
+                        picture ? uprightName(file.upright) : "-", picture ? shapeText(file) : "-",
+                        spansText(file)});
     }
-    size_t width[4] = {0, 0, 0, 0};
+    size_t width[5] = {0, 0, 0, 0, 0};
     for (const Row& r : rows) {
         width[0] = std::max(width[0], r.slot.size());
         width[1] = std::max(width[1], r.file.size());
         width[2] = std::max(width[2], r.form.size());
         width[3] = std::max(width[3], r.upright.size());
+        width[4] = std::max(width[4], r.shape.size());
     }
     for (const Row& r : rows) {
-        std::printf("%-*s  %-*s  %-*s  %-*s  %s\n", int(width[0]), r.slot.c_str(), int(width[1]),
-                    r.file.c_str(), int(width[2]), r.form.c_str(), int(width[3]), r.upright.c_str(),
-                    r.scenes.c_str());
+        std::printf("%-*s  %-*s  %-*s  %-*s  %-*s  %s\n", int(width[0]), r.slot.c_str(),
+                    int(width[1]), r.file.c_str(), int(width[2]), r.form.c_str(), int(width[3]),
+                    r.upright.c_str(), int(width[4]), r.shape.c_str(), r.scenes.c_str());
     }
     std::printf("\nPaths are from the folder the show runs in. \"first row at\": where the show "
                 "puts a file's first row:\na file stored bottom row first stands upright where it "
-                "says bottom, one stored top row first\nwhere it says top. Make a picture for a "
-                "file, the right way up, with\n"
-                "  show-assets import PICTURE FILE [DIR]   (PNG, JPEG or TGA; --fit: the "
-                "default pack's size)\n");
+                "says bottom, one stored top row first\nwhere it says top. \"shape at 16:9\": "
+                "the shape the show stretches the picture to on a 16:9 screen,\nand how much of "
+                "the screen's width and height that is. Make a picture for a file, the right way\n"
+                "up and at its shape, with\n"
+                "  show-assets import PICTURE FILE [DIR]   (PNG, JPEG, TGA, BMP; --crop, --pad or "
+                "--stretch; --fit: the default pack's size)\n");
     return 0;
 }

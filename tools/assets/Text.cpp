@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include "FontFiles.h"
+
 #ifdef _WIN32
 #include "platform/WindowsFiles.h"
 #endif
@@ -7,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -32,22 +35,9 @@ const char* const fontSource = "Debian package fonts-dejavu-core";
 } // namespace
 
 std::string fontPath(FontFace face) {
-    const std::string dir = fontFolder();
-    switch (face) {
-    case FontFace::Sans:
-        return std::string(dir) + "DejaVuSans.ttf";
-    case FontFace::SansBold:
-        return std::string(dir) + "DejaVuSans-Bold.ttf";
-    case FontFace::Serif:
-        return std::string(dir) + "DejaVuSerif.ttf";
-    case FontFace::SerifBold:
-        return std::string(dir) + "DejaVuSerif-Bold.ttf";
-    case FontFace::Mono:
-        return std::string(dir) + "DejaVuSansMono.ttf";
-    case FontFace::MonoBold:
-        return std::string(dir) + "DejaVuSansMono-Bold.ttf";
-    }
-    return {};
+    static_assert(std::size(FontFiles) == size_t(FontFace::MonoBold) + 1,
+                  "tools/assets/fonts.txt names one file for each FontFace");
+    return fontFolder() + FontFiles[int(face)];
 }
 
 namespace {

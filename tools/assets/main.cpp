@@ -32,8 +32,8 @@ const Subcommand subcommands[] = {
      runGenerate},
     {"slots", "slots [DIR]         every file the show reads: scenes, size, row order", runSlots},
     {"import",
-     "import PICTURE FILE [DIR] [--size WxH|--fit] [--flip]\n"
-     "                      PNG, JPEG or TGA to the TGA the show's FILE must be",
+     "import PICTURE FILE [DIR] [--crop|--pad|--stretch] [--size WxH|--fit] [--flip|--no-flip]\n"
+     "                      a picture to the TGA the show's FILE must be, at the shape it is drawn",
      runImport},
     {"check",
      "check DIR [--first pictures|sounds]\n"

@@ -111,23 +111,23 @@ struct TempFileRemover {
 
 // Moves the show (or the fish tableau) to clock value `now` as the show's loop does before it
 // draws: the timeline, cues, start times, counters and phases.
-void advanceTo(const CaptureOptions& o, uint32_t now) {
+void advanceTo(const CaptureOptions& o, ShowState& show, uint32_t now) {
     virtualClockMs = now;
-    showTimeMs = now;
     if (o.fish >= 0) {
-        compositeMode = o.fish;
-        advanceFishTableau(now);
+        show.showTimeMs = now;
+        show.composite.compositeMode = o.fish;
+        advanceFishTableau(show.fish, show.composite, now);
         return;
     }
-    advanceFrame(now);
+    advanceFrame(show, now, playLive);
 }
 
 // Draws the frame advanceTo reached and reads it back into `bottomUp`, bottom row first.
-void drawAndRead(const CaptureOptions& o, uint32_t now, std::vector<uint8_t>& bottomUp) {
+void drawAndRead(const CaptureOptions& o, ShowState& show, std::vector<uint8_t>& bottomUp) {
     if (o.fish >= 0) {
-        drawFishTableau(now);
+        drawFishTableau(show.fish, show.composite, show.showTimeMs);
     } else {
-        drawFrame(now);
+        drawFrame(show);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -141,25 +141,27 @@ void drawAndRead(const CaptureOptions& o, uint32_t now, std::vector<uint8_t>& bo
 template <typename ClockOf>
 void renderFrames(const CaptureOptions& o, int64_t first, int64_t end, ClockOf clockOf,
                   FrameWriter& writer, ProgressBar& progress) {
+    ShowState show;
     bool held = false;
     int32_t heldScene = -1;
     bool heldStill = false;
     for (int64_t n = 0; n < end; ++n) {
         const uint32_t now = clockOf(n);
-        advanceTo(o, now);
+        advanceTo(o, show, now);
         if (n >= first) {
-            const bool still = o.fish < 0 && sceneIsStill(currentScene, now);
-            if (held && heldStill && still && currentScene == heldScene) {
+            const int32_t scene = show.currentScene;
+            const bool still = o.fish < 0 && sceneIsStill(show, scene, now);
+            if (held && heldStill && still && scene == heldScene) {
                 writer.repeat(n);
             } else {
                 std::vector<uint8_t> buffer = writer.takeBuffer();
-                drawAndRead(o, now, buffer);
+                drawAndRead(o, show, buffer);
                 writer.write(n, std::move(buffer));
                 if (writer.failed()) {
                     return;
                 }
                 held = true;
-                heldScene = currentScene;
+                heldScene = scene;
                 heldStill = still;
             }
         }
@@ -316,20 +318,19 @@ int captureFrames(const CaptureOptions& o) {
 
 // What the show will have started by the last frame of the plan: the streams started so far (the
 // music, at start-up) and the cues that advancing along the plan starts, found by advancing
-// along it once without drawing, with the cues noted instead of played. The show's state is put
-// back to process start afterwards, so the frames are drawn from the beginning as before.
+// along it once without drawing, with the cues noted instead of played. The state it reaches is
+// dropped: the frames are drawn from the beginning with one of their own.
 std::vector<StartedStream> streamsOfPlan(const CaptureOptions& o, const CaptureRange& plan) {
     std::vector<StartedStream> started = soundLayerStartedStreams();
     if (o.fish >= 0 || plan.end == 0) {
         return started; // the tableau starts no sound
     }
-    setStreamDiversion([&started](const char* file) {
-        // Four channels hold the music and the three cues: a cue always finds one.
-        started.push_back(StartedStream{file, showTimeMs, int(started.size())});
-    });
-    seekShow(frameClockMs(plan.end - 1, o.fps), o.fps, [](uint32_t now) { virtualClockMs = now; });
-    setStreamDiversion(nullptr);
-    resetShow();
+    seekShow(
+        frameClockMs(plan.end - 1, o.fps), o.fps, [](uint32_t now) { virtualClockMs = now; },
+        [&started](const char* file, uint32_t now) {
+            // Four channels hold the music and the three cues: a cue always finds one.
+            started.push_back(StartedStream{file, now, int(started.size())});
+        });
     virtualClockMs = 0;
     return started;
 }

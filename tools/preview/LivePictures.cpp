@@ -27,19 +27,6 @@ tga::Image placeholder() {
     return image;
 }
 
-uint32_t* compositeName(int picture) {
-    switch (picture) {
-    case CompositeBang:
-        return &bangTexture;
-    case CompositeDark:
-        return &darkTexture;
-    case CompositeLight:
-        return &lightTexture;
-    default:
-        return &womanfrontTexture;
-    }
-}
-
 template <typename T> bool ready(const std::future<T>& f) {
     return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -79,7 +66,7 @@ LivePictures::LivePictures() {
         textures_[CataloguePictures[slot]] = &textureSlots[slot];
     }
     for (int picture = 0; picture < CompositePictureCount; ++picture) {
-        textures_[CompositePictures[picture]] = compositeName(picture);
+        textures_[CompositePictures[picture]] = &compositeTextures[picture];
     }
     // The show's order: the catalogue, then the composite.
     for (const std::string& file : order_) {

@@ -5,11 +5,11 @@
 
 #include <utility>
 
-PlayHead::PlayHead(int fps, std::function<void(uint32_t now)> setClock)
-    : fps_(fps), setClock_(std::move(setClock)) {}
+PlayHead::PlayHead(int fps, std::function<void(uint32_t now)> setClock, SoundSink sounds)
+    : fps_(fps), setClock_(std::move(setClock)), sounds_(std::move(sounds)) {}
 
 void PlayHead::rebuildAt(uint32_t ms) {
-    seekShow(ms, fps_, setClock_);
+    state_ = seekShow(ms, fps_, setClock_, sounds_);
     setClock_(ms);
     now_ = ms;
     fresh_ = true;
@@ -20,8 +20,7 @@ bool PlayHead::playTo(uint32_t now) {
         return false;
     }
     setClock_(now);
-    showTimeMs = now;
     now_ = now;
-    advanceFrame(now);
+    advanceFrame(state_, now, sounds_);
     return true;
 }

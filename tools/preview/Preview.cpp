@@ -63,20 +63,20 @@ class Preview {
   public:
     explicit Preview(const PreviewOptions& o)
         : options_(o), transport_(o.startMs, false, realMs()),
-          head_(o.fps, [](uint32_t clock) { previewClockMs = clock; }) {
+          head_(
+              o.fps, [](uint32_t clock) { previewClockMs = clock; },
+              [this](const char* file, uint32_t now) { noteSound(file, now); }) {
         if (o.loop) {
             transport_.setLoop(LoopRange{true, o.loopFromMs, o.loopToMs});
         }
     }
-    ~Preview() {
-        setStreamDiversion(nullptr);
-        setShowClockSource(nullptr);
-    }
+    ~Preview() { setShowClockSource(nullptr); }
 
     int run();
 
   private:
     bool audible() const { return transport_.playing() && !muted_; }
+    void noteSound(const char* file, uint32_t now);
     void rebuildAt(uint32_t ms);
     void seekTo(uint32_t ms);
     void pause();
@@ -112,6 +112,15 @@ class Preview {
     int rateFrames_ = 0;
     double framesPerSecond_ = -1;
 };
+
+// Every sound the show starts comes here: the preview plays them itself, each from the place the
+// clock gives it.
+void Preview::noteSound(const char* file, uint32_t now) {
+    started_.push_back(StartedSound{file, now});
+    if (!rebuilding_) {
+        sound_->add(started_.back());
+    }
+}
 
 // The state at `ms` along the frame plan, without sound: the cues that the advance starts are
 // noted as the sounds started by then.
@@ -295,7 +304,7 @@ void Preview::draw() {
     previewDrawableSize(width, height);
     OverlayView view;
     view.panel = overlayShown_;
-    view.scene = currentScene;
+    view.scene = head_.state().currentScene;
     view.clockMs = head_.now();
     view.playing = transport_.playing();
     view.muted = muted_;
@@ -307,11 +316,11 @@ void Preview::draw() {
     // Whoever changed a file should see that it is bad without looking for it: with the overlay
     // hidden, a badge names it.
     const bool over = overlayShown_ || !problems_.empty();
-    drawPreviewFrame(head_.now(), width, height, over ? &overlay_ : nullptr, view);
+    drawPreviewFrame(head_.state(), width, height, over ? &overlay_ : nullptr, view);
     head_.drawn();
     presentPreviewWindow();
     // The title follows the picture: set once the frame is on its way to the screen.
-    const std::string text = title(currentScene, head_.now());
+    const std::string text = title(head_.state().currentScene, head_.now());
     if (text != title_) {
         setPreviewWindowTitle(text);
         title_ = text;
@@ -344,14 +353,6 @@ int Preview::run() {
         return 1;
     }
     setShowClockSource(readPreviewClock);
-    // Every sound the show starts comes here: the preview plays them itself, each from the place
-    // the clock gives it.
-    setStreamDiversion([this](const char* file) {
-        started_.push_back(StartedSound{file, showTimeMs});
-        if (!rebuilding_) {
-            sound_->add(started_.back());
-        }
-    });
 
     // The show's start-up order: the sound device, the music, the display, the pictures. A
     // missing device or a bad file does not end the preview.
@@ -366,7 +367,9 @@ int Preview::run() {
         }
     }
     sound_ = std::make_unique<SoundFollower>(sounds_, soundOpen);
-    playStream(MusicFile);
+    // The music starts with the clock at 0, as the show's start-up starts it; the preview plays
+    // it itself, as it plays the cues.
+    noteSound(MusicFile, 0);
     std::string error;
     // The scene and clock go into the title once the first frame is drawn.
     if (!openPreviewWindow(options_.width, options_.height, "show-preview", error)) {

@@ -4,11 +4,11 @@
 
 #include <GL/gl.h>
 
-void drawPreviewFrame(uint32_t now, int width, int height, Overlay* overlay,
+void drawPreviewFrame(const ShowState& show, int width, int height, Overlay* overlay,
                       const OverlayView& view) {
     // The show sets no viewport of its own: a resized window needs it here.
     glViewport(0, 0, width, height);
-    drawFrame(now);
+    drawFrame(show);
     if (overlay) {
         overlay->draw(view, width, height);
     }

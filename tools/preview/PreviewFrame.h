@@ -4,9 +4,10 @@
 // playing, a rebuild after a seek).
 #include "Overlay.h"
 
-#include <cstdint>
+#include "show/ShowState.h"
 
-// Sets the viewport to the `width` x `height` drawable, draws the show's frame for `now`, and the
-// overlay when `overlay` is given. Needs the GL context current; the buffer swap is the caller's.
-void drawPreviewFrame(uint32_t now, int width, int height, Overlay* overlay,
+// Sets the viewport to the `width` x `height` drawable, draws the show's frame for `show` at its
+// clock, and the overlay when `overlay` is given. Needs the GL context current; the buffer swap
+// is the caller's.
+void drawPreviewFrame(const ShowState& show, int width, int height, Overlay* overlay,
                       const OverlayView& view);

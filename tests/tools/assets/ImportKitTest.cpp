@@ -3,6 +3,7 @@
 // file's row order.
 #include "PictureFiles.h"
 #include "PictureImport.h"
+#include "RowOrder.h"
 #include "SlotMap.h"
 #include "TgaWriter.h"
 
@@ -241,8 +242,9 @@ TEST(Decode, TgaOfEitherRowOrderComesOutUpright) {
             SCOPED_TRACE(std::to_string(type) + (topFirst ? " top first" : " bottom first"));
             DecodedPicture d = decodeBytes(dir, encodeTga(img, TgaFormat{type, 24, topFirst}));
             EXPECT_EQ(d.format, "TGA");
-            EXPECT_EQ(d.tgaTopRowFirst, topFirst);
-            EXPECT_TRUE(d.tgaFooter);
+            EXPECT_EQ(d.tgaRows.headerTopFirst, topFirst);
+            EXPECT_TRUE(d.tgaRows.footer);
+            EXPECT_EQ(d.tgaRows.writer, RowWriter::Declared);
             EXPECT_TRUE(d.image.rgba == img.rgba);
         }
     }
@@ -317,7 +319,7 @@ TEST(Decode, WhatIsNotAPictureIsRefusedWithWhatItIs) {
     };
     const Case cases[] = {
         {{'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0},
-         "is a WAV sound"},
+         "is a WAV sound, not a picture"},
         {{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', ' ', 't', 'h', 'e', 'r', 'e', '!'},
          "not a picture import can read"},
         {{}, "not a picture import can read"},
@@ -332,6 +334,200 @@ TEST(Decode, WhatIsNotAPictureIsRefusedWithWhatItIs) {
         }
     }
     EXPECT_THROW(decodePicture(dir.file("not-there.png")), ImportError);
+}
+
+// CMYK and YCCK JPEG files, as print work often comes, turn to the RGB they print as.
+TEST(Decode, CmykAndYcckJpegComeOutInRgb) {
+    TempDir dir;
+    const Rgba8Image img = quadrants(64, 32);
+    for (bool ycck : {false, true}) {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        DecodedPicture d =
+            decodeBytes(dir, picturefiles::cmykJpeg(img.width, img.height, img.rgba, ycck));
+        EXPECT_EQ(d.format, "JPEG");
+        EXPECT_EQ(d.colours, ycck ? "CMYK (stored as YCCK)" : "CMYK");
+        EXPECT_EQ(layout(d.image), "RGBW");
+        EXPECT_FALSE(hasTransparency(d.image));
+    }
+}
+
+// A BMP stored top row first has a negative height; it decodes upright, its size its own.
+TEST(Decode, BmpOfEitherRowOrderComesOutUpright) {
+    TempDir dir;
+    const Rgba8Image img = quadrants(30, 14);
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top down" : "bottom up");
+        DecodedPicture d =
+            decodeBytes(dir, picturefiles::bmp(img.width, img.height, img.rgba, topDown));
+        EXPECT_EQ(d.format, "BMP");
+        EXPECT_EQ(d.image.width, 30);
+        EXPECT_EQ(d.image.height, 14);
+        EXPECT_TRUE(d.image.rgba == img.rgba);
+    }
+}
+
+// What no decoder of the kit reads is named for what it is, with what to save it as; no message
+// gives a size read from a signed field as unsigned.
+TEST(Decode, WhatNoDecoderReadsIsNamedWithWhatToSaveItAs) {
+    TempDir dir;
+    std::vector<uint8_t> rleBmp = picturefiles::bmp(8, 4, quadrants(8, 4).rgba, true);
+    rleBmp[28] = 8, rleBmp[30] = 1; // 8 bits a pixel, RLE8
+    std::vector<uint8_t> rle4 = rleBmp;
+    rle4[28] = 4, rle4[30] = 2;
+    std::vector<uint8_t> jpeg12 = jpegBytes(quadrants(16, 16));
+    for (size_t at = 2; at + 4 < jpeg12.size(); at += 2 + (jpeg12[at + 2] << 8 | jpeg12[at + 3])) {
+        if (jpeg12[at + 1] == 0xc0) {
+            jpeg12[at + 4] = 12; // the frame's sample precision
+            break;
+        }
+    }
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {"RLE8 BMP", rleBmp, "an RLE-compressed BMP: save it as PNG"},
+        {"RLE4 BMP", rle4, "an RLE-compressed BMP: save it as PNG"},
+        {"12-bit JPEG", jpeg12, "a 12-bit JPEG, which libjpeg-turbo does not read: save it as PNG"},
+        {"TIFF",
+         {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "a TIFF picture, which no decoder of the kit reads: save it as PNG"},
+        {"WebP",
+         {'R', 'I', 'F', 'F', 30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' ', 0, 0},
+         "a WebP picture, which no decoder of the kit reads: save it as PNG"},
+        {"HEIC",
+         {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i'},
+         "an HEIC picture: save it as PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            decodeBytes(dir, c.bytes, "picture.x");
+            ADD_FAILURE() << "decoded";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(std::string(e.what()), dir.file("picture.x") + " is " + c.kind);
+            EXPECT_EQ(std::string(e.what()).find("4294"), std::string::npos);
+            EXPECT_EQ(std::string(e.what()).find("1844"), std::string::npos);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Which way a TGA's rows run, as its writer stored them.
+
+// Run-length packets for rows (each `bytes` a pixel), made row by row, runs of `minRun` or more
+// equal pixels as run packets: 3 is ImageMagick 6's habit, 2 stb_image_write's.
+std::vector<uint8_t> packets(const std::vector<uint8_t>& pixels, int width, int bytes, int minRun) {
+    std::vector<uint8_t> out;
+    const size_t rowBytes = size_t(width) * size_t(bytes);
+    for (size_t row = 0; row < pixels.size(); row += rowBytes) {
+        const uint8_t* p = &pixels[row];
+        auto same = [&](int a, int b) {
+            return std::memcmp(p + a * bytes, p + b * bytes, size_t(bytes)) == 0;
+        };
+        int x = 0;
+        std::vector<uint8_t> raw;
+        int rawCount = 0;
+        auto flush = [&] {
+            if (rawCount > 0) {
+                out.push_back(uint8_t(rawCount - 1));
+                out.insert(out.end(), raw.begin(), raw.end());
+                raw.clear();
+                rawCount = 0;
+            }
+        };
+        while (x < width) {
+            int run = 1;
+            while (x + run < width && run < 128 && same(x, x + run)) {
+                ++run;
+            }
+            if (run >= minRun) {
+                flush();
+                out.push_back(uint8_t(0x80 | (run - 1)));
+                out.insert(out.end(), p + x * bytes, p + (x + 1) * bytes);
+                x += run;
+                continue;
+            }
+            raw.insert(raw.end(), p + x * bytes, p + (x + 1) * bytes);
+            if (++rawCount == 128) {
+                flush();
+            }
+            ++x;
+        }
+        flush();
+    }
+    return out;
+}
+
+// A TGA file of the header `header` (18 bytes), then `data`, then the footer if `footer`.
+std::vector<uint8_t> tgaFile(std::vector<uint8_t> header, const std::vector<uint8_t>& data,
+                             bool footer = false) {
+    header.insert(header.end(), data.begin(), data.end());
+    if (footer) {
+        const char tail[] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
+        header.insert(header.end(), tail, tail + sizeof tail);
+    }
+    return header;
+}
+
+std::vector<uint8_t> tgaHeader(int type, int depth, uint8_t descriptor, int w, int h) {
+    return {0,          0, uint8_t(type),  0,         0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w), 0,
+            uint8_t(h), 0, uint8_t(depth), descriptor};
+}
+
+TEST(RowOrder, TellsImageMagick6FromWritersThatKeepToTheirHeader) {
+    const int w = 12, h = 4;
+    // Rows with runs of one, two and five equal pixels.
+    std::vector<uint8_t> rgb, rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = uint8_t(x < 1 ? 10 : x < 3 ? 20 : x < 8 ? 30 : 40 + x);
+            rgb.insert(rgb.end(), {v, uint8_t(y), 0});
+            rgba.insert(rgba.end(), {v, uint8_t(y), 0, 255});
+        }
+    }
+    std::vector<uint8_t> grey(size_t(w) * h, 7);
+    std::vector<uint8_t> mapped = {0, 1, 1, 0, 0, 2, 0, 24, 0, 0, 0, 0, w, 0, h, 0, 8, 0};
+    mapped.insert(mapped.end(), 6, 0);
+    mapped.insert(mapped.end(), size_t(w) * h, 1);
+    std::vector<uint8_t> crossing = packets(rgb, w, 3, 3);
+    crossing.insert(crossing.begin(), {uint8_t(0x80 | 23), 1, 2, 3}); // two rows in one run
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        RowWriter writer;
+        bool topFirst;
+    };
+    const Case cases[] = {
+        {"footer", tgaFile(tgaHeader(2, 24, 0, w, h), rgb, true), RowWriter::Declared, false},
+        {"footer, top first", tgaFile(tgaHeader(10, 24, 0x20, w, h), packets(rgb, w, 3, 2), true),
+         RowWriter::Declared, true},
+        {"bit 5, no footer", tgaFile(tgaHeader(2, 24, 0x20, w, h), rgb), RowWriter::Declared, true},
+        {"ImageMagick 6, 24 bits", tgaFile(tgaHeader(2, 24, 0, w, h), rgb), RowWriter::ImageMagick6,
+         true},
+        {"ImageMagick 6, 32 bits", tgaFile(tgaHeader(2, 32, 8, w, h), rgba),
+         RowWriter::ImageMagick6, true},
+        {"ImageMagick 6, run-length", tgaFile(tgaHeader(10, 24, 0, w, h), packets(rgb, w, 3, 3)),
+         RowWriter::ImageMagick6, true},
+        {"ImageMagick 6, greyscale", tgaFile(tgaHeader(3, 8, 0, w, h), grey),
+         RowWriter::ImageMagick6, true},
+        {"ImageMagick 6, colour-mapped", mapped, RowWriter::ImageMagick6, true},
+        {"32 bits without alpha bits", tgaFile(tgaHeader(2, 32, 0, w, h), rgba), RowWriter::Unknown,
+         false},
+        {"runs of two", tgaFile(tgaHeader(10, 24, 0, w, h), packets(rgb, w, 3, 2)),
+         RowWriter::Unknown, false},
+        {"a run across rows", tgaFile(tgaHeader(10, 24, 0, w, h), crossing), RowWriter::Unknown,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RowOrder order = judgeRowOrder(c.file);
+        EXPECT_EQ(order.writer, c.writer);
+        EXPECT_EQ(order.topFirst(), c.topFirst);
+        EXPECT_EQ(uprightIn(order, UprightRows::TopFirst), c.topFirst);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -406,6 +602,137 @@ TEST(Encode, RefusesAPictureTheShowWouldNotRead) {
     TgaFormat chosen;
     Rgba8Image wide{70000, 1, std::vector<uint8_t>(70000 * 4, 255)};
     EXPECT_THROW(encodeForShow(wide, UprightRows::BottomFirst, chosen), ImportError);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fitting a picture to the shape the show draws its file at.
+
+// A full-screen file is drawn at 16:9 on a 16:9 screen: a picture of another shape is cropped
+// (the choice when none is given) or padded, centred; one within 3 % is only stretched. The
+// same picture and options give the same bytes.
+TEST(Fit, CropOrPadMeetsTheSlotsShapeCentred) {
+    TempDir dir;
+    const ShowFile& zvq = *findShowFile("data/zvq.tga");
+    struct Case {
+        int w, h;
+        ShapeChoice shape;
+        int outW, outH;
+        const char* says; // the line about the shape, or "" for none
+    };
+    const Case cases[] = {
+        {400, 300, ShapeChoice::Auto, 400, 225,
+         "  cropped to 16:9, the shape the show draws data/zvq.tga at on a 16:9 screen: cut 37 "
+         "rows at the top and 38 at the bottom; --pad keeps the whole picture, --stretch "
+         "stretches it"},
+        {400, 300, ShapeChoice::Crop, 400, 225,
+         "  cropped to 16:9, the shape the show draws data/zvq.tga at on a 16:9 screen: cut 37 "
+         "rows at the top and 38 at the bottom"},
+        {300, 300, ShapeChoice::Pad, 533, 300,
+         "  padded to 16:9, the shape the show draws data/zvq.tga at on a 16:9 screen: black bars "
+         "of 116 columns at the left and 117 at the right"},
+        {900, 300, ShapeChoice::Pad, 900, 506,
+         "  padded to 16:9, the shape the show draws data/zvq.tga at on a 16:9 screen: black bars "
+         "of 103 rows at the top and 103 at the bottom"},
+        {900, 300, ShapeChoice::Stretch, 900, 300,
+         "  stretched from 3:1 to 16:9, the shape the show draws data/zvq.tga at on a 16:9 screen"},
+        {1000, 560, ShapeChoice::Auto, 1000, 560, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " " +
+                     std::to_string(int(c.shape)));
+        testsupport::writeBytes(dir.file("in.png"), pngBytes(quadrants(c.w, c.h), 3));
+        ImportOptions options;
+        options.shape = c.shape;
+        const ImportOutcome first = importPicture(dir.file("in.png"), zvq, dir.path(), options);
+        const std::vector<uint8_t> bytes = testsupport::readBytes(first.written);
+        tga::Image image;
+        ASSERT_EQ(tga::readFile(first.written, image), tga::Failure::None);
+        EXPECT_EQ(int(image.width), c.outW);
+        EXPECT_EQ(int(image.height), c.outH);
+        const std::string shapeLine =
+            first.lines.size() > 2 && first.lines[2].rfind("  ", 0) == 0 ? first.lines[2] : "";
+        EXPECT_EQ(shapeLine, c.says);
+        importPicture(dir.file("in.png"), zvq, dir.path(), options);
+        EXPECT_TRUE(testsupport::readBytes(first.written) == bytes) << "the same bytes again";
+    }
+}
+
+// A file the show already reads, imported again in its own place (to turn it, or to --fit it),
+// keeps the shape the show draws it at, unless a crop or bars are asked for.
+TEST(Fit, TheShowsOwnFileInItsPlaceKeepsItsShape) {
+    TempDir dir;
+    const ShowFile& zvq = *findShowFile("data/zvq.tga");
+    const std::string path = dir.file("data/zvq.tga");
+    testsupport::writeBytes(path, encodeTga(quadrants(400, 300), TgaFormat{2, 24, false}));
+    ImportOutcome kept = importPicture(path, zvq, dir.path(), ImportOptions{});
+    ASSERT_GE(kept.lines.size(), 3u);
+    EXPECT_EQ(kept.lines[2], "  kept at 16:9, as the show draws it now; --crop or --pad fit its "
+                             "4:3 of pixels instead");
+    tga::Image image;
+    ASSERT_EQ(tga::readFile(path, image), tga::Failure::None);
+    EXPECT_EQ(image.width, 400u);
+    EXPECT_EQ(image.height, 300u);
+    ImportOptions crop;
+    crop.shape = ShapeChoice::Crop;
+    importPicture(path, zvq, dir.path(), crop);
+    ASSERT_EQ(tga::readFile(path, image), tga::Failure::None);
+    EXPECT_EQ(image.height, 225u);
+}
+
+// Bars are transparent where the show draws the file over another picture, black elsewhere,
+// unless a colour is given.
+TEST(Fit, PadBarsAreTransparentOverOtherPictures) {
+    TempDir dir;
+    testsupport::writeBytes(dir.file("in.png"), pngBytes(quadrants(100, 100), 3));
+    struct Case {
+        const char* file;
+        const char* colour; // --pad-colour, or nullptr
+        int bits;
+        uint8_t corner[4]; // the top-left pixel as the picture is meant to be seen
+    };
+    const Case cases[] = {
+        {"data/womanfront.tga", nullptr, 32, {0, 0, 0, 0}},
+        {"data/kestlog-3.tga", nullptr, 24, {0, 0, 0, 255}},
+        {"data/kestlog-3.tga", "#ff8000", 24, {255, 128, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + (c.colour ? c.colour : "-"));
+        std::vector<std::string> args = {"--pad"};
+        if (c.colour) {
+            args = {"--pad-colour", c.colour};
+        }
+        ImportOptions options;
+        for (size_t i = 0; i < args.size(); ++i) {
+            ASSERT_TRUE(parseImportOption(args, i, options));
+        }
+        EXPECT_EQ(options.shape, ShapeChoice::Pad);
+        const ShowFile& file = *findShowFile(c.file);
+        importPicture(dir.file("in.png"), file, dir.path(), options);
+        const DecodedPicture d = decodePicture(dir.file(c.file));
+        EXPECT_EQ(hasTransparency(d.image), c.bits == 32);
+        EXPECT_EQ(std::vector<uint8_t>(d.image.rgba.begin(), d.image.rgba.begin() + 4),
+                  std::vector<uint8_t>(c.corner, c.corner + 4));
+    }
+}
+
+TEST(Fit, OptionsThatClashAreRefused) {
+    const std::vector<std::vector<std::string>> clashes = {
+        {"--crop", "--pad"},       {"--stretch", "--pad-colour", "white"},
+        {"--flip", "--no-flip"},   {"--size", "64x32", "--fit"},
+        {"--pad-colour", "olive"}, {"--screen", "16"},
+        {"--size", "0x5"},
+    };
+    for (const auto& args : clashes) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        ImportOptions options;
+        EXPECT_THROW(
+            {
+                for (size_t i = 0; i < args.size(); ++i) {
+                    parseImportOption(args, i, options);
+                }
+            },
+            ImportError);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -41,7 +41,7 @@ struct Outcome {
     std::vector<std::string> problems() const {
         std::vector<std::string> v;
         for (const std::string& line : lines()) {
-            if (line.find(": note: ") == std::string::npos) {
+            if (line.find(": note: ") == std::string::npos && line.rfind("note: ", 0) != 0) {
                 v.push_back(line);
             }
         }
@@ -410,15 +410,16 @@ std::string inFolder(std::string text, const std::string& dir) {
 
 const Fault faults[] = {
     {"data/logo2.tga", [](const std::string& p) { fs::remove(p); },
-     "data/logo2.tga: missing (could not open texture file); fix: make it from a PNG, JPEG or TGA "
-     "picture with `show-assets import PICTURE data/logo2.tga {dir}`"},
+     "data/logo2.tga: missing (the show stops with \"could not open texture file\"); fix: make "
+     "it from a PNG, JPEG or other picture with `show-assets import PICTURE data/logo2.tga {dir}`"},
     {"data/snow2.tga",
      [](const std::string& p) {
          fs::remove(p);
          fs::create_directory(p);
      },
-     "data/snow2.tga: could not open texture file (is a folder, not a file); fix: remove the "
-     "folder, then make the picture with `show-assets import PICTURE data/snow2.tga {dir}`"},
+     "data/snow2.tga: a folder, not a picture file (the show stops with \"could not open texture "
+     "file\"); fix: remove the folder, then make the picture with `show-assets import PICTURE "
+     "data/snow2.tga {dir}`"},
     {"data/snow.tga",
      [](const std::string& p) {
          testsupport::writeBytes(p, testsupport::makeTga(8, 8, 24, 2, pixels8x8(24)));
@@ -426,18 +427,19 @@ const Fault faults[] = {
          b[16] = 16; // a 16-bit true-colour file
          testsupport::writeBytes(p, b);
      },
-     "data/snow.tga: Invalid texture information (8 x 8, 16 bits a pixel; the show reads sides "
-     "above 0 at 24 or 32 bits); fix: save it at 24 or 32 bits a pixel, or make it from your PNG "
-     "or JPEG with `show-assets import PICTURE data/snow.tga {dir}`"},
+     "data/snow.tga: 16 bits a pixel; the show reads only 24 or 32 (the show stops with "
+     "\"Invalid texture information\"); fix: convert it with `show-assets import "
+     "{dir}/data/snow.tga data/snow.tga {dir}` (ImageMagick 6 stores a TGA's rows top first: "
+     "whatever you set, the show draws its TGA files upside down here)"},
     {"data/zvq.tga",
      [](const std::string& p) {
          auto b = testsupport::makeTga(8, 8, 24, 2, pixels8x8(24));
          b.resize(18 + 100);
          testsupport::writeBytes(p, b);
      },
-     "data/zvq.tga: Could not read image data (8 x 8, 24 bits a pixel: 100 bytes of pixels "
-     "where 192 are needed); fix: the file is cut short or damaged: save it again, or make it "
-     "from your PNG or JPEG with `show-assets import PICTURE data/zvq.tga {dir}`"},
+     "data/zvq.tga: ends early: 118 of the 210 bytes it needs (the show stops with \"Could not "
+     "read image data\"); fix: the file is cut short or damaged: save it again, or make it from "
+     "your picture with `show-assets import PICTURE data/zvq.tga {dir}`"},
     {"data/bang.tga",
      [](const std::string& p) {
          // One colour a row: eight run packets of five bytes; the file stops after three.
@@ -451,26 +453,26 @@ const Fault faults[] = {
          b.resize(18 + 3 * 5);
          testsupport::writeBytes(p, b);
      },
-     "data/bang.tga: Could not read RLE header (8 x 8, 32 bits a pixel: the run-length data "
-     "ends before the last pixel); fix: the file is cut short or damaged: save it again, or make "
-     "it from your PNG or JPEG with `show-assets import PICTURE data/bang.tga {dir}`"},
+     "data/bang.tga: ends early: its pixels stop at 24 of 64 (the show stops with \"Could not "
+     "read RLE header\"); fix: the file is cut short or damaged: save it again, or make it from "
+     "your picture with `show-assets import PICTURE data/bang.tga {dir}`"},
     {"data/Image3.tga",
      [](const std::string& p) {
          auto b = testsupport::makeTga(8, 8, 24, 2, pixels8x8(24));
          b[2] = 1; // colour-mapped
          testsupport::writeBytes(p, b);
      },
-     "data/Image3.tga: TGA file be type 2 or type 10: Invalid Image (image type 1 "
-     "(colour-mapped); the show reads true-colour type 2 or 10); fix: save it as RGB (GIMP: "
-     "Image > Mode > RGB; ImageMagick: -type TrueColor), or make it from your PNG or JPEG with "
+     "data/Image3.tga: colour-mapped; the show takes only true-colour files (the show stops "
+     "with \"TGA file be type 2 or type 10: Invalid Image\"); fix: save it as RGB (GIMP: Image "
+     "> Mode > RGB; ImageMagick: -type TrueColor), or make it from your picture with "
      "`show-assets import PICTURE data/Image3.tga {dir}`"},
     {"shotgun.tga",
      [](const std::string& p) {
          testsupport::writeBytes(p, {0, 0, 2});
      },
-     "shotgun.tga: Could not read file header (only 3 bytes; a TGA file starts with an 18-byte "
-     "header); fix: the file is cut short or damaged: save it again, or make it from your PNG or "
-     "JPEG with `show-assets import PICTURE shotgun.tga {dir}`"},
+     "shotgun.tga: ends early: 3 bytes, where a TGA file's header alone is 18 (the show stops "
+     "with \"Could not read file header\"); fix: the file is cut short or damaged: save it "
+     "again, or make it from your picture with `show-assets import PICTURE shotgun.tga {dir}`"},
     // Not a TGA at all: told by the first bytes, not by the header fields they would make.
     {"data/kestlog-3.tga",
      [](const std::string& p) {
@@ -482,13 +484,14 @@ const Fault faults[] = {
          }
          testsupport::writeBytes(p, bytes);
      },
-     "data/kestlog-3.tga: TGA file be type 2 or type 10: Invalid Image (not a TGA file: no TGA "
-     "writer makes this header); fix: put a picture there with `show-assets import PICTURE "
-     "data/kestlog-3.tga {dir}`"},
+     "data/kestlog-3.tga: not a TGA picture: no TGA writer starts a file with these bytes (the "
+     "show stops with \"TGA file be type 2 or type 10: Invalid Image\"); fix: put a picture "
+     "there with `show-assets import PICTURE data/kestlog-3.tga {dir}`"},
     {"data/Image1.tga",
      [](const std::string& p) { std::ofstream(p) << "ID3\x03 an MP3 where a picture should be"; },
-     "data/Image1.tga: TGA file be type 2 or type 10: Invalid Image (not a TGA file: an MP3 "
-     "sound); fix: put a picture there with `show-assets import PICTURE data/Image1.tga {dir}`"},
+     "data/Image1.tga: an MP3 sound, not a TGA (the show stops with \"TGA file be type 2 or "
+     "type 10: Invalid Image\"); fix: put a picture there with `show-assets import PICTURE "
+     "data/Image1.tga {dir}`"},
     {"data/kest.wav", [](const std::string& p) { fs::remove(p); },
      "data/kest.wav: missing (sound error 9); fix: put a WAV or MP3 file there"},
     {"data/soap.wav",
@@ -542,50 +545,86 @@ TEST_F(CheckFaults, APngNamedLikeATgaIsConvertedByTheCommandGiven) {
     const std::string line = r.problems().at(0);
     const std::string command = "show-assets import " + dir.file("data/kestlog-2.tga") +
                                 " data/kestlog-2.tga " + dir.path();
-    EXPECT_EQ(line, "data/kestlog-2.tga: TGA file be type 2 or type 10: Invalid Image (not a TGA "
-                    "file: a PNG picture); fix: convert it with `" +
+    EXPECT_EQ(line, "data/kestlog-2.tga: a PNG picture, not a TGA (the show stops with \"TGA "
+                    "file be type 2 or type 10: Invalid Image\"); fix: convert it with `" +
                         command + "`");
     ASSERT_EQ(showAssets(command.substr(std::string("show-assets ").size())).status, 0);
     Outcome again = showAssets("check " + dir.path());
     EXPECT_EQ(again.status, 0) << again.out;
 }
 
+// Rows top first over rows bottom first: a picture whose row order shows.
+std::vector<uint8_t> halves(int w, int h) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            rgb.insert(rgb.end(), {uint8_t(y < h / 2 ? 200 : 10), 20, 30});
+        }
+    }
+    return rgb;
+}
+
 TEST_F(CheckFaults, NotesDoNotFailTheCheckAndAreCountedApart) {
+    const char footer[] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
     testsupport::writeBytes(
         dir.file("data/Image9.tga"),
         testsupport::makeTga(6, 4, 24, 2, testsupport::solidPixels(6, 4, 24, {1, 2, 3})));
-    // Stored top row first where the show draws the file's first row at the bottom.
     testsupport::writeBytes(
-        dir.file("data/kestlog-4.tga"),
+        dir.file("data/Image8.tga"),
+        testsupport::makeTga(12, 8, 24, 2, testsupport::solidPixels(12, 8, 24, {1, 2, 3})));
+    // Stored top row first, the header saying so, where the show draws the first row at the
+    // bottom.
+    testsupport::writeBytes(dir.file("data/kestlog-4.tga"),
+                            testsupport::makeTga(8, 8, 24, 2, halves(8, 8), 0x20));
+    // Bottom row first with a footer that vouches for the header, where the show draws the first
+    // row at the top.
+    std::vector<uint8_t> vouched = testsupport::makeTga(8, 8, 24, 2, halves(8, 8), 0x00);
+    vouched.insert(vouched.end(), footer, footer + sizeof footer);
+    testsupport::writeBytes(dir.file("rulle.tga"), vouched);
+    // The same as a file the show does draw upright: row order does not matter to one colour.
+    testsupport::writeBytes(
+        dir.file("data/kestlog-5.tga"),
         testsupport::makeTga(8, 8, 24, 2, testsupport::solidPixels(8, 8, 24, {1, 2, 3}), 0x20));
-    // And the other way round.
-    testsupport::writeBytes(
-        dir.file("rulle.tga"),
-        testsupport::makeTga(8, 8, 24, 2, testsupport::solidPixels(8, 8, 24, {1, 2, 3}), 0x00));
     Outcome r = showAssets("check " + dir.path());
     EXPECT_EQ(r.status, 0) << r.out;
     std::vector<std::string> lines = r.lines();
     ASSERT_EQ(lines.size(), 5u) << r.out;
     const std::string folder = dir.path();
-    EXPECT_EQ(lines[0], "data/kestlog-4.tga: note: its header says top row first, but the show "
-                        "puts this file's first row at the bottom: upside down, unless the header "
-                        "is wrong (`show-assets sheet` draws it as the show does); fix: turn it "
-                        "with `show-assets import " +
+    EXPECT_EQ(lines[0], "data/kestlog-4.tga: note: its rows run top first, as its header says, "
+                        "but the show puts this file's first row at the bottom: the show draws it "
+                        "upside down here; fix: turn it with `show-assets import " +
                             folder + "/data/kestlog-4.tga data/kestlog-4.tga " + folder + "`");
-    EXPECT_EQ(lines[1], "data/Image9.tga: note: 6 x 4 is not a power of two on each side; "
-                        "OpenGL 1.1 drivers show it blank; fix: `show-assets import " +
-                            folder + "/data/Image9.tga data/Image9.tga " + folder +
+    EXPECT_EQ(lines[1], "rulle.tga: note: its rows run bottom first, as its header says and its "
+                        "TGA 2.0 footer vouches, but the show puts this file's first row at the "
+                        "top: the show draws it upside down here; fix: turn it with `show-assets "
+                        "import " +
+                            folder + "/rulle.tga rulle.tga " + folder + "`");
+    // One note for every picture whose sides are not powers of two.
+    EXPECT_EQ(lines[2], "note: 2 pictures are not a power of two on each side, which OpenGL 1.1 "
+                        "drivers show blank: data/Image8.tga (12 x 8), data/Image9.tga (6 x 4); "
+                        "fix: for each, as for the first, `show-assets import " +
+                            folder + "/data/Image8.tga data/Image8.tga " + folder +
                             " --fit` makes it 1024 x 512");
-    EXPECT_EQ(lines[2].rfind("rulle.tga: note: its header says bottom row first, but the show "
-                             "puts this file's first row at the top: upside down",
-                             0),
-              0u)
-        << lines[2];
     // The small pack's music lasts 2 s.
     EXPECT_EQ(lines[3], "data/fast.mp3: note: 2.0 s of music; the timeline runs 165 s; fix: the "
                         "show goes on in silence after it; a track that long fills it");
     EXPECT_EQ(lines[4], "All 38 files in " + folder +
                             " are good, 4 notes: 34 pictures, 4 sounds, 2.0 s of music");
+
+    // Each fix, done as printed, leaves no note of its own behind.
+    for (const std::string& line : {lines[0], lines[1], lines[2]}) {
+        const size_t from = line.find("`show-assets import ") + 1;
+        const std::string command = line.substr(from, line.find('`', from) - from);
+        ASSERT_EQ(showAssets(command.substr(std::string("show-assets ").size())).status, 0);
+    }
+    Outcome fixed = showAssets("check " + dir.path());
+    EXPECT_EQ(fixed.status, 0) << fixed.out;
+    ASSERT_EQ(fixed.lines().size(), 3u) << fixed.out;
+    EXPECT_EQ(fixed.lines()[0].rfind("note: 1 picture is not a power of two on each side, which "
+                                     "OpenGL 1.1 drivers show blank: data/Image9.tga (6 x 4)",
+                                     0),
+              0u)
+        << fixed.out;
 }
 
 TEST_F(CheckFaults, AFolderThatIsNotThereIsOneLine) {
@@ -724,7 +763,7 @@ TEST(Slots, ListsEveryFileOnceWithTheScenesOfTheSceneTable) {
     ASSERT_EQ(rows.size(), size_t(ShowFileCount)) << r.out;
     std::map<std::string, std::vector<std::string>> byFile;
     for (const auto& row : rows) {
-        ASSERT_EQ(row.size(), 5u) << row[0];
+        ASSERT_EQ(row.size(), 6u) << row[0];
         EXPECT_TRUE(byFile.emplace(row[1], row).second) << row[1] << " listed twice";
     }
     int neverShown = 0;
@@ -732,7 +771,7 @@ TEST(Slots, ListsEveryFileOnceWithTheScenesOfTheSceneTable) {
         SCOPED_TRACE(file.path);
         ASSERT_EQ(byFile.count(file.path), 1u);
         const auto& row = byFile[file.path];
-        const std::string& scenes = row[4];
+        const std::string& scenes = row[5];
         if (isPicture(file.role)) {
             EXPECT_EQ(row[3], file.upright == UprightRows::TopFirst ? "top" : "bottom");
             const art::PictureSpec* pack = nullptr;
@@ -769,15 +808,39 @@ TEST(Slots, ListsEveryFileOnceWithTheScenesOfTheSceneTable) {
     // The slides, Image1 to Image9 without Image6.
     EXPECT_EQ(neverShown, 8);
     EXPECT_NE(r.out.find("show-assets import PICTURE FILE [DIR]"), std::string::npos);
+    // The shape each is drawn at on a 16:9 screen, from the quad the drawing code puts it on
+    // (the import tests measure two of them in captured frames).
+    const std::map<std::string, std::string> shapes = {
+        {"data/zvq.tga", "16:9, full screen"},
+        {"data/Image1.tga", "16:9, full screen"},
+        {"data/unibrowed_unicorn_on_unicycle.tga", "8:9, 12.5% x 25%"},
+        {"data/light.tga", "16:9, full screen and over"},
+        {"data/womanfront.tga", "2.74:1, 100% x 65%"},
+        {"rulle.tga", "3.20:1, 180% x 100%"},
+        {"data/fast.mp3", "-"},
+    };
+    for (const auto& [file, shape] : shapes) {
+        EXPECT_EQ(byFile[file].at(4), shape) << file;
+    }
+}
+
+// Light rows over dark ones, 32 bits a pixel.
+std::vector<uint8_t> halves32(int w, int h) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            rgba.insert(rgba.end(), {uint8_t(y < h / 2 ? 200 : 10), 20, 30, 255});
+        }
+    }
+    return rgba;
 }
 
 TEST(Slots, InAFolderGivesEachFilesOwnSizeAndAWrongRowOrder) {
     TempDir dir;
     testsupport::writeTestPack(dir.path());
     fs::remove(dir.file("data/logo2.tga"));
-    testsupport::writeBytes(
-        dir.file("data/zvq.tga"),
-        testsupport::makeTga(16, 4, 32, 2, testsupport::solidPixels(16, 4, 32, {1, 2, 3}), 0x20));
+    testsupport::writeBytes(dir.file("data/zvq.tga"),
+                            testsupport::makeTga(16, 4, 32, 2, halves32(16, 4), 0x20));
     std::ofstream(dir.file("data/Image2.tga")) << "plain words, not a picture";
     std::vector<uint8_t> greyWithId = testsupport::makeTga(4, 2, 24, 2, pixels8x8(24));
     greyWithId[0] = 2, greyWithId[2] = 3, greyWithId[16] = 8;
@@ -789,7 +852,7 @@ TEST(Slots, InAFolderGivesEachFilesOwnSizeAndAWrongRowOrder) {
         size[row.at(1)] = row.at(2);
     }
     EXPECT_EQ(size["data/logo2.tga"], "missing");
-    EXPECT_EQ(size["data/zvq.tga"], "16 x 4, 32-bit, header: top row first");
+    EXPECT_EQ(size["data/zvq.tga"], "16 x 4, 32-bit, rows top first, upside down here");
     EXPECT_EQ(size["data/Image2.tga"], "not a TGA");
     EXPECT_EQ(size["data/Image3.tga"], "4 x 2, 8-bit, greyscale, image ID");
     EXPECT_EQ(size["data/light.tga"], "8 x 8, 24-bit");
@@ -818,6 +881,10 @@ std::string lineAbout(const Outcome& r, const std::string& file) {
     return "";
 }
 
+// ImageMagick's usual outputs, each where the setting the line names makes a file the show
+// draws upright (ImageMagick 6 stores its rows top first: the composite's stage and layers), and
+// one told -orient TopLeft where the show puts the first row at the bottom. The frames are
+// looked at in the import tests.
 TEST_F(CheckFaults, ImageMagicksUsualOutputsNameTheFixAndTheFixWorks) {
     if (!haveImageMagick()) {
         GTEST_SKIP() << "ImageMagick's convert is not installed (scripts/deps test installs it)";
@@ -825,42 +892,50 @@ TEST_F(CheckFaults, ImageMagicksUsualOutputsNameTheFixAndTheFixWorks) {
     const std::string source = dir.file("source.png");
     testsupport::writeBytes(source,
                             picturefiles::png(32, 16, picturefiles::redOverBlue(32, 16), 3));
-    const std::string orMake =
-        ", or make it from your PNG or JPEG with `show-assets import PICTURE ";
+    const std::string stops = " (the show stops with \"TGA file be type 2 or type 10: Invalid "
+                              "Image\"); fix: ";
+    auto convertIt = [&](const std::string& file) {
+        return ", or convert it with `show-assets import " + dir.file(file) + " " + file + " " +
+               dir.path() + "`";
+    };
     struct Case {
         const char* file;
         const char* options; // the usual output
-        const char* fixed;   // the same with the setting the line names
+        const char* fixed;   // the same with the setting the line names; nullptr: run its command
         std::string line;
     };
     const Case cases[] = {
-        {"data/zvq.tga", "-set comment 'Made in the kitchen'",
+        {"data/light.tga", "-set comment 'Made in the kitchen'",
          "-set comment 'Made in the kitchen' +set comment",
-         "data/zvq.tga: TGA file be type 2 or type 10: Invalid Image (has an image ID of 19 "
-         "bytes); fix: ImageMagick writes the picture's comment there: add +set comment before "
-         "the output name" +
-             orMake + "data/zvq.tga " + dir.path() + "`"},
-        {"data/kestlog-6.tga", "-set comment 'x' -colors 4",
+         "data/light.tga: has a 19-byte image ID (text before its pixels); the show takes only "
+         "files with no image ID" +
+             stops +
+             "save it without an image ID (ImageMagick writes the picture's comment there: add "
+             "+set comment before the output name)" +
+             convertIt("data/light.tga")},
+        {"data/dark.tga", "-set comment 'x' -colors 4",
          "-set comment 'x' -colors 4 +set comment -type TrueColor",
-         "data/kestlog-6.tga: TGA file be type 2 or type 10: Invalid Image (has an image ID of 1 "
-         "byte); fix: ImageMagick writes the picture's comment there: add +set comment before "
-         "the output name, and -type TrueColor: it is colour-mapped too" +
-             orMake + "data/kestlog-6.tga " + dir.path() + "`"},
-        {"data/newslogo.tga", "-colorspace Gray", "-colorspace Gray -type TrueColor",
-         "data/newslogo.tga: TGA file be type 2 or type 10: Invalid Image (image type 3 "
-         "(greyscale); the show reads true-colour type 2 or 10); fix: save it as RGB (GIMP: "
-         "Image > Mode > RGB; ImageMagick: -type TrueColor)" +
-             orMake + "data/newslogo.tga " + dir.path() + "`"},
-        {"data/kestlog-1.tga", "-colors 4", "-colors 4 -type TrueColor",
-         "data/kestlog-1.tga: TGA file be type 2 or type 10: Invalid Image (image type 1 "
-         "(colour-mapped); the show reads true-colour type 2 or 10); fix: save it as RGB (GIMP: "
-         "Image > Mode > RGB; ImageMagick: -type TrueColor)" +
-             orMake + "data/kestlog-1.tga " + dir.path() + "`"},
-        // Top row first where the show puts the first row at the bottom: a note, not an error.
-        {"data/logo2.tga", "-orient TopLeft", "-orient BottomLeft",
-         "data/logo2.tga: note: its header says top row first, but the show puts this file's "
-         "first row at the bottom: upside down, unless the header is wrong (`show-assets sheet` "
-         "draws it as the show does); fix: turn it with `show-assets import " +
+         "data/dark.tga: colour-mapped and has a 1-byte image ID (text before its pixels); the "
+         "show takes only true-colour files with no image ID" +
+             stops +
+             "save it without an image ID (ImageMagick writes the picture's comment there: add "
+             "+set comment before the output name, and -type TrueColor: it is colour-mapped "
+             "too)" +
+             convertIt("data/dark.tga")},
+        {"data/bang.tga", "-colorspace Gray", "-colorspace Gray -type TrueColor",
+         "data/bang.tga: greyscale; the show takes only true-colour files" + stops +
+             "save it as RGB (GIMP: Image > Mode > RGB; ImageMagick: -type TrueColor)" +
+             convertIt("data/bang.tga")},
+        {"data/womanfront.tga", "-colors 4", "-colors 4 -type TrueColor",
+         "data/womanfront.tga: colour-mapped; the show takes only true-colour files" + stops +
+             "save it as RGB (GIMP: Image > Mode > RGB; ImageMagick: -type TrueColor)" +
+             convertIt("data/womanfront.tga")},
+        // Top row first, as its header says, where the show puts the first row at the bottom:
+        // a note, not an error. No ImageMagick setting stores the rows bottom first.
+        {"data/logo2.tga", "-orient TopLeft", nullptr,
+         "data/logo2.tga: note: its rows run top first, as its header says, but the show puts "
+         "this file's first row at the bottom: the show draws it upside down here; fix: turn it "
+         "with `show-assets import " +
              dir.file("data/logo2.tga") + " data/logo2.tga " + dir.path() + "`"},
     };
     auto convert = [&](const char* options, const char* file) {
@@ -877,7 +952,13 @@ TEST_F(CheckFaults, ImageMagicksUsualOutputsNameTheFixAndTheFixWorks) {
         EXPECT_EQ(lineAbout(r, c.file), c.line) << r.out;
     }
     for (const Case& c : cases) {
-        convert(c.fixed, c.file);
+        if (c.fixed) {
+            convert(c.fixed, c.file);
+            continue;
+        }
+        const size_t from = c.line.find("`show-assets import ") + 1;
+        const std::string command = c.line.substr(from, c.line.find('`', from) - from);
+        ASSERT_EQ(showAssets(command.substr(std::string("show-assets ").size())).status, 0);
     }
     Outcome fixed = showAssets("check " + dir.path());
     EXPECT_EQ(fixed.status, 0) << fixed.out;
@@ -886,19 +967,14 @@ TEST_F(CheckFaults, ImageMagicksUsualOutputsNameTheFixAndTheFixWorks) {
     }
 }
 
-// A TGA as GIMP's exporter writes it: run-length (its default) with raw packets of 1-byte or
-// 3-byte pixels, the rows in the order the origin gives, and GIMP's footer.
+// A TGA as GIMP's exporter writes it (plug-ins/common/file-tga.c): `header`, the colour map,
+// the rows packed row by row as GIMP packs them (run-length, its default), and GIMP's footer.
 std::vector<uint8_t> gimpTga(std::vector<uint8_t> header, const std::vector<uint8_t>& colourMap,
-                             const std::vector<uint8_t>& pixels, int bytesPerPixel) {
+                             const std::vector<uint8_t>& pixels, int width, int bytesPerPixel) {
     std::vector<uint8_t> out = std::move(header);
     out.insert(out.end(), colourMap.begin(), colourMap.end());
-    const size_t count = pixels.size() / size_t(bytesPerPixel);
-    for (size_t at = 0; at < count; at += 8) {
-        const size_t n = std::min<size_t>(8, count - at);
-        out.push_back(uint8_t(n - 1));
-        out.insert(out.end(), pixels.begin() + long(at * bytesPerPixel),
-                   pixels.begin() + long((at + n) * bytesPerPixel));
-    }
+    const std::vector<uint8_t> packed = picturefiles::gimpPackets(pixels, width, bytesPerPixel);
+    out.insert(out.end(), packed.begin(), packed.end());
     const char footer[] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
     out.insert(out.end(), footer, footer + sizeof footer);
     return out;
@@ -915,33 +991,36 @@ TEST_F(CheckFaults, GimpsUsualOutputsNameTheFix) {
     // "Origin: Top left": the height in the y origin, descriptor bit 5.
     testsupport::writeBytes(
         dir.file("data/kestlog-5.tga"),
-        gimpTga({0, 0, 10, 0, 0, 0, 0, 0, 0, 0, h, 0, w, 0, h, 0, 24, 0x20}, {}, rgb, 3));
+        gimpTga({0, 0, 10, 0, 0, 0, 0, 0, 0, 0, h, 0, w, 0, h, 0, 24, 0x20}, {}, rgb, w, 3));
     // An indexed image: colour map of its own colours, 24-bit entries.
     testsupport::writeBytes(
         dir.file("data/kestlog-6.tga"),
-        gimpTga({0, 1, 9, 0, 0, 3, 0, 24, 0, 0, 0, 0, w, 0, h, 0, 8, 0}, palette, index, 1));
+        gimpTga({0, 1, 9, 0, 0, 3, 0, 24, 0, 0, 0, 0, w, 0, h, 0, 8, 0}, palette, index, w, 1));
     // A greyscale image.
     testsupport::writeBytes(
         dir.file("data/solnedgang.tga"),
-        gimpTga({0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, w, 0, h, 0, 8, 0}, {}, index, 1));
+        gimpTga({0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, w, 0, h, 0, 8, 0}, {}, index, w, 1));
     Outcome r = showAssets("check " + dir.path());
     EXPECT_EQ(r.status, 1);
-    const std::string orMake =
-        ", or make it from your PNG or JPEG with `show-assets import PICTURE ";
+    const std::string stops = " (the show stops with \"TGA file be type 2 or type 10: Invalid "
+                              "Image\"); fix: ";
+    auto convertIt = [&](const std::string& file) {
+        return ", or convert it with `show-assets import " + dir.file(file) + " " + file + " " +
+               dir.path() + "`";
+    };
     EXPECT_EQ(lineAbout(r, "data/kestlog-5.tga"),
-              "data/kestlog-5.tga: TGA file be type 2 or type 10: Invalid Image (origin 0, 8; the "
-              "show reads origin 0, 0); fix: in GIMP's TGA export choose Origin: Bottom left" +
-                  orMake + "data/kestlog-5.tga " + dir.path() + "`");
+              "data/kestlog-5.tga: its origin is 0, 8 (GIMP's \"Origin: Top left\"); the show "
+              "takes only files with origin 0, 0" +
+                  stops + "in GIMP's TGA export choose Origin: Bottom left" +
+                  convertIt("data/kestlog-5.tga"));
     EXPECT_EQ(lineAbout(r, "data/kestlog-6.tga"),
-              "data/kestlog-6.tga: TGA file be type 2 or type 10: Invalid Image (image type 9 "
-              "(colour-mapped); the show reads true-colour type 2 or 10); fix: save it as RGB "
-              "(GIMP: Image > Mode > RGB; ImageMagick: -type TrueColor)" +
-                  orMake + "data/kestlog-6.tga " + dir.path() + "`");
+              "data/kestlog-6.tga: colour-mapped; the show takes only true-colour files" + stops +
+                  "save it as RGB (GIMP: Image > Mode > RGB; ImageMagick: -type TrueColor)" +
+                  convertIt("data/kestlog-6.tga"));
     EXPECT_EQ(lineAbout(r, "data/solnedgang.tga"),
-              "data/solnedgang.tga: TGA file be type 2 or type 10: Invalid Image (image type 11 "
-              "(greyscale); the show reads true-colour type 2 or 10); fix: save it as RGB (GIMP: "
-              "Image > Mode > RGB; ImageMagick: -type TrueColor)" +
-                  orMake + "data/solnedgang.tga " + dir.path() + "`");
+              "data/solnedgang.tga: greyscale; the show takes only true-colour files" + stops +
+                  "save it as RGB (GIMP: Image > Mode > RGB; ImageMagick: -type TrueColor)" +
+                  convertIt("data/solnedgang.tga"));
     EXPECT_EQ(r.lines().back(), "3 of 38 files in " + dir.path() + " are bad, 1 note");
 }
 

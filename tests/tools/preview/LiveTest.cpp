@@ -53,8 +53,8 @@ TEST_F(Pictures, AChangedFileShowsAndABadOneKeepsTheOldPictureAndIsNamed) {
     EXPECT_TRUE(shows(seekAndDraw(8000, 60), 0, 0, Red));
     ASSERT_EQ(pictures.problems().size(), 1u);
     EXPECT_EQ(pictures.problems()[0].line,
-              "data/logo2.tga: Could not read image data (8 x 8, 24 bits a pixel: 82 bytes of "
-              "pixels where 192 are needed)");
+              "data/logo2.tga: ends early: 100 of the 210 bytes it needs (the show stops with "
+              "\"Could not read image data\")");
 
     testsupport::writeBytes("data/logo2.tga", solidTga(Blue));
     EXPECT_TRUE(pictures.reload("data/logo2.tga"));
@@ -69,9 +69,11 @@ TEST_F(Pictures, ABadFileAtStartShowsTheCheckAndTheRestLoad) {
     LivePictures pictures;
     const std::vector<FileProblem> problems = pictures.problems();
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[0].line, "data/zvq.tga: Could not read file header (only 3 bytes; a TGA "
-                                "file starts with an 18-byte header)");
-    EXPECT_EQ(problems[1].line, "data/light.tga: missing (could not open texture file)");
+    EXPECT_EQ(problems[0].line, "data/zvq.tga: ends early: 3 bytes, where a TGA file's header "
+                                "alone is 18 (the show stops with \"Could not read file "
+                                "header\")");
+    EXPECT_EQ(problems[1].line,
+              "data/light.tga: missing (the show stops with \"could not open texture file\")");
     // The placeholder's magenta and grey, and the good pictures as they are.
     const Frame zvq = seekAndDraw(1000, 60);
     EXPECT_TRUE(zvq.any(-1, 1, -1, 1, is(Magenta)));
@@ -171,8 +173,7 @@ TEST_F(Pictures, AFileReadOnTheSideShowsOnceSwappedInAndABadOneIsNamed) {
     // In show-assets check's words, as a file read in the frame is named.
     EXPECT_EQ(pictures.problems()[0].line,
               describeBadPicture("data/logo2.tga", "data/logo2.tga", tga::Failure::ImageData));
-    EXPECT_EQ(pictures.problems()[0].line.rfind("data/logo2.tga: Could not read image data", 0),
-              0u);
+    EXPECT_EQ(pictures.problems()[0].line.rfind("data/logo2.tga: ends early", 0), 0u);
 
     testsupport::writeBytes("data/logo2.tga", solidTga(Green));
     ASSERT_TRUE(pictures.reloadLater("data/logo2.tga"));
@@ -272,7 +273,7 @@ class Playing : public ShowFixture {
   protected:
     // The state drawn as it stands, at the head's clock.
     Frame drawn(PlayHead& head) {
-        drawFrame(head.now());
+        drawFrame(head.state());
         head.drawn();
         return Frame::grab();
     }
@@ -281,7 +282,8 @@ class Playing : public ShowFixture {
 // A seek while playing, then the transport's clock a millisecond on in the same pass: the frame
 // is the paused one at the seek's clock, in every scene whose picture moves from frame to frame.
 TEST_F(Playing, AFrameAfterASeekIsThePausedPictureAtItsClock) {
-    PlayHead head(60, [](uint32_t) {});
+    PlayHead head(
+        60, [](uint32_t) {}, playNothing);
     for (uint32_t at : {57700u, 106000u, 45000u, 125017u, 149700u}) {
         SCOPED_TRACE(at);
         head.rebuildAt(at - 3000);
@@ -300,7 +302,8 @@ TEST_F(Playing, AFrameAfterASeekIsThePausedPictureAtItsClock) {
 
 // Once drawn, playing advances a frame at a time again: the flicker moves on at every frame.
 TEST_F(Playing, AfterTheFrameAtTheSeekEveryFrameAdvances) {
-    PlayHead head(60, [](uint32_t) {});
+    PlayHead head(
+        60, [](uint32_t) {}, playNothing);
     head.rebuildAt(57700);
     const Frame first = drawn(head);
     ASSERT_TRUE(head.playTo(57701));

@@ -286,8 +286,8 @@ TEST_F(SmallPack, ATruncatedPictureIsNamedAndTheOldOneStays) {
     std::vector<uint8_t> cut = original;
     cut.resize(100);
     testsupport::writeBytes(dir.file("data/logo2.tga"), cut);
-    const std::string line = "show-preview: data/logo2.tga: Could not read image data (8 x 8, 24 "
-                             "bits a pixel: 82 bytes of pixels where 192 are needed)\n";
+    const std::string line = "show-preview: data/logo2.tga: ends early: 100 of the 210 bytes it "
+                             "needs (the show stops with \"Could not read image data\")\n";
     const auto start = Clock::now();
     while (run.errors().find(line) == std::string::npos &&
            Clock::now() - start < std::chrono::seconds(5)) {
@@ -341,8 +341,8 @@ TEST_F(SmallPack, BadFilesAtStartAreNamedAndTheShowGoesOn) {
     sleepMs(1000);
     EXPECT_TRUE(run.running());
     const std::string errors = run.errors();
-    EXPECT_NE(errors.find("show-preview: data/zvq.tga: Could not read image data (8 x 8, 24 bits "
-                          "a pixel: 12 bytes of pixels where 192 are needed)\n"),
+    EXPECT_NE(errors.find("show-preview: data/zvq.tga: ends early: 30 of the 210 bytes it needs "
+                          "(the show stops with \"Could not read image data\")\n"),
               std::string::npos)
         << errors;
     EXPECT_NE(errors.find("show-preview: data/kest.wav: missing (sound error 9)\n"),

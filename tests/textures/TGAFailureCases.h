@@ -4,7 +4,7 @@
 #include "textures/TGALoader.h"
 
 #include "TestSupport.h"
-#include "TgaFixtures.h"
+#include "TGAFixtures.h"
 
 #include <filesystem>
 #include <string>
