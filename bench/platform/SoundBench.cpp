@@ -8,11 +8,14 @@
 #include "TestSupport.h"
 
 #include "show/Sound.h"
+#include "platform/SoundFile.h"
 #include "platform/SoundLayer.h"
 #include "platform/SoundMixerProbe.h"
+#include "platform/SoundSource.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,39 @@ int64_t steadyNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The comparison: the whole file decoded before the stream is ready, as a pre-decoding sound
+// library would, then played from memory.
+class PredecodedSource final : public SoundSource {
+  public:
+    explicit PredecodedSource(DecodedSound whole) : whole_(std::move(whole)) {}
+    long read(float* out, long frames) override {
+        long count = std::min(frames, whole_.frames() - position_);
+        std::copy_n(whole_.samples.data() + size_t(position_) * 2, size_t(count) * 2, out);
+        position_ += count;
+        return count;
+    }
+    int error() const override { return whole_.error; }
+    void seek(long frame) override { position_ = std::min(frame, whole_.frames()); }
+
+  private:
+    DecodedSound whole_;
+    long position_ = 0;
+};
+
+std::unique_ptr<SoundSource> openPredecoded(const std::string& path, int rate, int& error) {
+    DecodedSound whole = decodeSoundFile(path, rate);
+    // Like the streaming path: a file that fails before its first frame fails to open.
+    error = whole.frames() == 0 ? whole.error : 0;
+    if (error != 0) {
+        return nullptr;
+    }
+    return std::make_unique<PredecodedSource>(std::move(whole));
+}
+
+void setPredecode(bool predecode) {
+    soundMixerSetSourceOpener(predecode ? openPredecoded : nullptr);
 }
 
 // A 165 s MP3 made of the test pack's two-second MP3 repeated (its audio frames only, so no
@@ -64,7 +100,7 @@ int startupProbe(const char* mode, const char* dir) {
     if (chdir(dir) != 0) {
         return 2;
     }
-    soundMixerSetPredecode(std::strcmp(mode, "predecode") == 0);
+    setPredecode(std::strcmp(mode, "predecode") == 0);
     initSound();
     playStream("data/fast.mp3");
     while (soundMixerStreamFirstMixNs(lastPlayedStream().currentStream) < 0) {
@@ -143,7 +179,7 @@ void BM_OpenToReady(benchmark::State& state) {
             state.SkipWithError("open failed");
             return;
         }
-        soundMixerSetPredecode(predecode);
+        setPredecode(predecode);
         state.ResumeTiming();
         int64_t opened = steadyNowNs();
         FSOUND_STREAM* stream = FSOUND_Stream_Open(path.c_str(), FSOUND_NONBLOCKING, 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
-// What the live sound layer (SoundSdl.cpp) shows of its mixer, for tests and benchmarks. Positions
-// count stereo frames at the mixing rate from the first frame the device took.
+// What the live sound layer (SoundSdl.cpp) shows of its mixer, for tests and benchmarks (which
+// give it sources of their own through SoundSource.h). Positions count stereo frames at the
+// mixing rate from the first frame the device took.
 #include <cstdint>
 
 struct FSOUND_STREAM;
@@ -32,7 +33,3 @@ int soundMixerWorkerThreads();
 // Frames per device period, and the most frames each stream decodes ahead of the device.
 int soundMixerPeriodFrames();
 int soundMixerQueueFrames();
-
-// For comparison in the benchmarks: from the next Stream_Open on, decode each file completely
-// before reporting it ready, as a pre-decoding sound library would.
-void soundMixerSetPredecode(bool predecode);
