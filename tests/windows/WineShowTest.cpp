@@ -113,6 +113,8 @@ TEST(WindowsProgram, CarriesItsIconVersionAndDpiAwareManifest) {
         // aware, and reports the screen smaller than it is, at any scaling above 100 %.
         EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);
         EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+        // The command line and the file names in UTF-8, so that any letters reach the files.
+        EXPECT_NE(text.find(">UTF-8</activeCodePage>"), std::string::npos);
     }
 }
 

@@ -258,6 +258,36 @@ TEST_F(WineTools, AssetsTakeAndGiveWindowsPaths) {
     EXPECT_EQ(checked.out, windowsLines(quoted));
 }
 
+// The commands in `text` (between backticks) with each word quoted as Command Prompt takes it
+// ("Zoë's show") where the Linux build quotes it for a POSIX shell ('Zoë'\''s show').
+std::string withCommandPromptQuotes(const std::string& text) {
+    std::string out;
+    bool command = false;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '`') {
+            command = !command;
+            out += text[i++];
+        } else if (command && text[i] == '\'') {
+            // Quoted runs joined by \' make one word.
+            std::string word;
+            for (;;) {
+                const size_t end = text.find('\'', i + 1);
+                word += text.substr(i + 1, end - i - 1);
+                i = end + 1;
+                if (text.compare(i, 3, "\\''") != 0) {
+                    break;
+                }
+                word += '\'';
+                i += 2; // at the quote that opens the next run
+            }
+            out += "\"" + word + "\"";
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 // A folder named in letters beyond ASCII, with an apostrophe and parentheses: import, check and
 // slots act on that folder, say what the Linux build says of it, and write nowhere else (a path
 // read in the wrong code page would name, and make, another folder beside it).
@@ -277,15 +307,6 @@ TEST_F(WineTools, AssetsActOnAFolderNamedInAnyLetters) {
         return names;
     };
     const std::set<std::string> before = entries();
-    // The Linux build quotes the folder for a POSIX shell, the Windows one for Command Prompt.
-    const std::string linuxQuoted = "'Zo\u00eb'\\''s show (copy)'";
-    const std::string windowsQuoted = "\"" + name + "\"";
-    auto asOnWindows = [&](std::string text) {
-        for (size_t at; (at = text.find(linuxQuoted)) != std::string::npos;) {
-            text.replace(at, linuxQuoted.size(), windowsQuoted);
-        }
-        return windowsLines(text);
-    };
     const std::string picture = CataloguePictures[SlotZvq];
     const std::vector<std::vector<std::string>> commands = {
         {"check", name},
@@ -301,7 +322,7 @@ TEST_F(WineTools, AssetsActOnAFolderNamedInAnyLetters) {
         Outcome onWindows = assetsOnWindows(args);
         EXPECT_EQ(onWindows.status, onLinux.status);
         EXPECT_NE(onLinux.out.find(name), std::string::npos) << onLinux.out;
-        EXPECT_EQ(onWindows.out, asOnWindows(onLinux.out));
+        EXPECT_EQ(onWindows.out, windowsLines(withCommandPromptQuotes(onLinux.out)));
         EXPECT_EQ(onWindows.err, windowsLines(onLinux.err));
         EXPECT_TRUE(testsupport::readBytes(folder + "/" + picture) == fromLinux)
             << "the Windows build wrote another file";
