@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 void showReportBox(std::FILE* stream, const char* line, const char* title = "show");
 
@@ -42,6 +43,19 @@ class ReportSubject {
     std::function<std::string()> describe_;
     ReportSubject* outer_;
 };
+
+// The subject that code reading a file makes around the reading: a ReportSubject with `describe`
+// where reports may be shown in a box (Windows), an empty one elsewhere, where nothing would ever
+// ask and the description (the words for a bad file, with what they need) would only make the
+// program larger, the page by a third.
+template <typename Describe> ReportSubject reportSubject(Describe&& describe) {
+#ifdef _WIN32
+    return ReportSubject(std::forward<Describe>(describe));
+#else
+    (void)describe;
+    return ReportSubject(nullptr);
+#endif
+}
 
 // The box's text for `line`: the line, and under it, after a blank line, what the current
 // subject says with where to find what to do about it. Only the line when there is no subject.

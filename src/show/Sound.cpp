@@ -25,7 +25,7 @@ PlayedStream played;
 [[noreturn]] void exitWithSoundError(const char* fileName = nullptr) {
     const int code = FSOUND_GetError();
     const std::string file = fileName ? fileName : "";
-    const ReportSubject subject(
+    const ReportSubject subject = reportSubject(
         [file, code] { return file.empty() ? std::string() : describeBadSound(file, code); });
     exitWithError(std::string("Error: ") + soundErrorText(uint32_t(code)));
 }

@@ -25,7 +25,7 @@ uint32_t uploadTexture(std::string f) {
     glGenTextures(1, &name);
     // A report while reading names no file; where a box shows it, the file is named under it,
     // with what is wrong with it (read again then: the report's line does not say).
-    const ReportSubject subject([&f] {
+    const ReportSubject subject = reportSubject([&f] {
         tga::Image again;
         return describeBadPicture(f, f, tga::readFile(f, again));
     });
