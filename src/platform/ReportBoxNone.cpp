@@ -2,4 +2,10 @@
 // line), there is nothing more to show.
 #include "platform/ReportBox.h"
 
-void showReportBox(std::FILE*, const char*) {}
+void showReportBox(std::FILE*, const char*, const char*) {}
+
+bool linesVanishWithProgram(std::FILE*) {
+    return false;
+}
+
+void holdConsoleUntilKey() {}

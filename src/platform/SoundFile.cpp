@@ -400,3 +400,13 @@ DecodedSound decodeSoundFile(const std::string& path, int outputRate) {
     }
     return decoded;
 }
+
+int streamOpenError(const std::string& path) {
+    int error = 0;
+    std::unique_ptr<SoundFile> file = SoundFile::open(path, error);
+    if (!file) {
+        return error;
+    }
+    std::vector<float> first(size_t(4096) * SoundMixChannels);
+    return file->read(first.data(), 4096) < 0 ? file->error() : 0;
+}

@@ -49,3 +49,8 @@ struct DecodedSound {
     long frames() const { return long(samples.size() / SoundMixChannels); }
 };
 DecodedSound decodeSoundFile(const std::string& path, int outputRate = SoundMixRate);
+
+// Whether the sound layer starts `path` as the show's stream: 0 when it opens and its first
+// buffer decodes, else the error code that the stream's opening ends with (and the show's
+// "Error:" line gives the text of). A file that breaks later plays until there.
+int streamOpenError(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "platform/ReportBox.h"
 #include "platform/SoundLayer.h"
+#include "platform/SoundProblem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,13 @@ PlayedStream played;
     std::exit(1);
 }
 
-[[noreturn]] void exitWithSoundError() {
-    exitWithError(std::string("Error: ") + soundErrorText(uint32_t(FSOUND_GetError())));
+// The line names no file; where a box shows it, the file that failed (if any) is named under it.
+[[noreturn]] void exitWithSoundError(const char* fileName = nullptr) {
+    const int code = FSOUND_GetError();
+    const std::string file = fileName ? fileName : "";
+    const ReportSubject subject = reportSubject(
+        [file, code] { return file.empty() ? std::string() : describeBadSound(file, code); });
+    exitWithError(std::string("Error: ") + soundErrorText(uint32_t(code)));
 }
 } // namespace
 
@@ -64,7 +70,7 @@ void playStream(const char* fileName) {
         std::this_thread::yield();
     }
     if (FSOUND_Stream_GetOpenState(currentStream) != SoundReady) {
-        exitWithSoundError();
+        exitWithSoundError(fileName);
     }
     played.currentChannel = FSOUND_Stream_Play(FSOUND_FREE, currentStream);
 }

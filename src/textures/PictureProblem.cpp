@@ -1,5 +1,6 @@
 #include "textures/PictureProblem.h"
 
+#include "platform/FilePath.h"
 #include "textures/TGAHeader.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ Diagnosis diagnose(const std::string& path, tga::Failure failure) {
     if (failure == Failure::None) {
         return {};
     }
-    if (!fs::exists(path, ec)) {
+    if (!fs::exists(filePath(path), ec)) {
         return {PictureFault::Missing, "missing"};
     }
     const tga::Header h = tga::readHeader(path);
@@ -138,7 +139,7 @@ Diagnosis diagnose(const std::string& path, tga::Failure failure) {
     case Failure::None:
         break;
     case Failure::Open: {
-        if (fs::is_directory(path, ec)) {
+        if (fs::is_directory(filePath(path), ec)) {
             return {PictureFault::Folder, "a folder, not a picture file"};
         }
         std::FILE* f = std::fopen(path.c_str(), "rb");

@@ -1,5 +1,6 @@
 #include "textures/TGAHeader.h"
 
+#include "platform/FilePath.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,7 @@ namespace tga {
 Header readHeader(const std::string& path) {
     Header h;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(filePath(path), ec);
     h.fileSize = ec ? 0 : size_t(size);
     std::ifstream in(path, std::ios::binary);
     in.read(reinterpret_cast<char*>(h.b), sizeof h.b);

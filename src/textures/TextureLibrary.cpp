@@ -1,8 +1,8 @@
 #include "textures/TextureLibrary.h"
 
 #include "textures/FatalReport.h"
+#include "textures/PictureProblem.h"
 #include "textures/TGALoader.h"
-
 #include <GL/gl.h>
 
 const std::array<std::string, TextureSlotCount> TextureCatalogue = [] {
@@ -23,6 +23,12 @@ uint32_t loadTexture(std::string f) {
 uint32_t uploadTexture(std::string f) {
     GLuint name = 0;
     glGenTextures(1, &name);
+    // A report while reading names no file; where a box shows it, the file is named under it,
+    // with what is wrong with it (read again then: the report's line does not say).
+    const ReportSubject subject = reportSubject([&f] {
+        tga::Image again;
+        return describeBadPicture(f, f, tga::readFile(f, again));
+    });
     // Making the record generates and binds a texture name of its own, which is not used here.
     TextureImage* image = loadTGA(f);
     glBindTexture(GL_TEXTURE_2D, name);

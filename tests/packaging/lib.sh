@@ -40,6 +40,24 @@ expect_run() {
     fi
 }
 
+# names_bad_file NAME STATUS SHOW-LINE NAMED COMMAND...: COMMAND (show-play on a folder with a bad
+# file) ends with STATUS, and what it writes (both streams) holds a line with SHOW-LINE (the
+# show's own, as ever) and after it one with NAMED: show-play naming the file.
+names_bad_file() {
+    local name="$1" want="$2" line="$3" named="$4" status=0 err at_line at_named
+    shift 4
+    err="$("$@" 2>&1)" || status=$?
+    at_line="$(grep -nF -- "$line" <<<"$err" | head -n1 | cut -d: -f1)"
+    at_named="$(grep -nF -- "$named" <<<"$err" | head -n1 | cut -d: -f1)"
+    if [ "$status" -eq "$want" ] && [ -n "$at_line" ] && [ -n "$at_named" ] &&
+        [ "$at_named" -gt "$at_line" ]; then
+        pass "$name: status $want, the show's line, then the file named"
+    else
+        fail "$name: status $status (wanted $want), output:"
+        printf '%s\n' "$err" | sed 's/^/         /'
+    fi
+}
+
 # man_text PAGE: a manual page (gzipped or not) as plain ASCII text, without bold or underlining.
 man_text() {
     zcat -f "$1" | groff -man -Tascii -P-cbou 2>/dev/null
@@ -204,16 +222,17 @@ grab() {
 # distinct_colours FILE: the number of different byte values in FILE.
 distinct_colours() { od -An -v -tu1 "$1" | tr -s ' ' '\n' | sed '/^$/d' | sort -u | wc -l; }
 
-# window_of PID: the visible window of the child of PID (the program that `runner` started),
-# waited for up to 30 s.
+# window_of PID: the visible window of the child of PID (the program that `runner` started) or
+# of its own child (show-play runs the show as one), waited for up to 30 s.
 window_of() {
     local runner_pid="$1" pid window=""
     for _ in $(seq 150); do
         pid="$(pgrep -P "$runner_pid" | head -n1 || true)"
-        if [ -n "$pid" ]; then
+        for pid in $pid $( [ -z "$pid" ] || pgrep -P "$pid" || true); do
             window="$(on_display xdotool search --onlyvisible --pid "$pid" 2>/dev/null |
                 head -n1 || true)"
-        fi
+            [ -n "$window" ] && break
+        done
         [ -n "$window" ] && break
         kill -0 "$runner_pid" 2>/dev/null || break
         sleep 0.2

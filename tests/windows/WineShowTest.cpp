@@ -113,6 +113,8 @@ TEST(WindowsProgram, CarriesItsIconVersionAndDpiAwareManifest) {
         // aware, and reports the screen smaller than it is, at any scaling above 100 %.
         EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);
         EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+        // The command line and the file names in UTF-8, so that any letters reach the files.
+        EXPECT_NE(text.find(">UTF-8</activeCodePage>"), std::string::npos);
     }
 }
 
@@ -297,9 +299,24 @@ TEST_F(WineShow, BadAssetsReportAsOnLinux) {
     }
 }
 
+// What the box says under the report about the file that stopped the show: what the kit says of
+// it (show-assets check's line for it, without the fix), and where to find what to do; nothing
+// when no file is to blame.
+std::string namedUnder(const Failure& f, const std::string& dir) {
+    Outcome first = run({SHOW_ASSETS_BINARY, "check", dir, "--first",
+                         f.windowsStatus == 3 ? "pictures" : "sounds"});
+    const std::string line = first.out.substr(0, first.out.find("; fix: "));
+    if (line.empty()) {
+        return "";
+    }
+    return "\n\n" + line +
+           "\n\nTo see what to do about it, drop the folder that holds data on show-assets.exe.";
+}
+
 // Started as Explorer starts a double-clicked console program: in a console of its own, which
 // closes when the show ends. The report is shown in a box titled "show" too, above the show's
-// full-screen window (hidden then), and the show ends with its status once the box is closed.
+// full-screen window (hidden then), with the file it is about under it, and the show ends with
+// its status once the box is closed.
 TEST_F(WineShow, DoubleClickedItShowsTheReportInABoxUntilItIsClosed) {
     for (const Failure* f : {&PictureCutShort, &NoDataFolder, &NoSoundDevice}) {
         SCOPED_TRACE(f->label);
@@ -307,6 +324,9 @@ TEST_F(WineShow, DoubleClickedItShowsTheReportInABoxUntilItIsClosed) {
         std::string expected = linuxReport(*f, dir->path());
         ASSERT_FALSE(expected.empty());
         expected.pop_back(); // the box holds the line without its line end
+        const std::string about = namedUnder(*f, dir->path());
+        EXPECT_EQ(about.empty(), f == &NoSoundDevice) << about;
+        expected += about;
 
         Child show(underWine({"cmd", "/c", "start", "", "/wait", "show.exe"}, windowsAudio(*f)),
                    dir->path());

@@ -17,7 +17,10 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,6 +48,26 @@ class WineTools : public WineSuite {
         std::vector<std::string> argv = {AssetsExe};
         argv.insert(argv.end(), args.begin(), args.end());
         return run(underWine(argv), dir_.path(), seconds(120));
+    }
+
+    // What a console of show-assets shows once it waits for a key, read by a program attached to
+    // it; the lines wrap at the console's 80 columns.
+    static std::string consoleOfAssets() {
+        Outcome read = run(underWine({CONSOLE_TEXT_EXE, "show-assets.exe", "40",
+                                      "Press any key to close this window."}),
+                           ".", seconds(70));
+        EXPECT_EQ(read.status, 0) << "no console waiting for a key; it showed:\n" << read.out;
+        return read.out;
+    }
+
+    // Closes the console as a person would, with a key, and returns how the program ended.
+    static Outcome pressAKeyInTheConsole(Child& program) {
+        const std::vector<std::string> consoles = visibleWindows("--class", "conhost.exe");
+        EXPECT_EQ(consoles.size(), 1u);
+        if (!consoles.empty()) {
+            press({"Return"}, consoles.front());
+        }
+        return program.finish(seconds(20));
     }
 
     testsupport::TempDir dir_;
@@ -290,6 +313,178 @@ TEST_F(WineTools, AssetsTakeAndGiveWindowsPaths) {
               3)
         << onLinuxChecked.out;
     EXPECT_EQ(checked.out, windowsLines(quoted));
+}
+
+// The commands in `text` (between backticks) with each word quoted as Command Prompt takes it
+// ("Zoë's show") where the Linux build quotes it for a POSIX shell ('Zoë'\''s show').
+std::string withCommandPromptQuotes(const std::string& text) {
+    std::string out;
+    bool command = false;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '`') {
+            command = !command;
+            out += text[i++];
+        } else if (command && text[i] == '\'') {
+            // Quoted runs joined by \' make one word.
+            std::string word;
+            for (;;) {
+                const size_t end = text.find('\'', i + 1);
+                word += text.substr(i + 1, end - i - 1);
+                i = end + 1;
+                if (text.compare(i, 3, "\\''") != 0) {
+                    break;
+                }
+                word += '\'';
+                i += 2; // at the quote that opens the next run
+            }
+            out += "\"" + word + "\"";
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+// A folder named in letters beyond ASCII, with an apostrophe and parentheses: import, check and
+// slots act on that folder, say what the Linux build says of it, and write nowhere else (a path
+// read in the wrong code page would name, and make, another folder beside it).
+TEST_F(WineTools, AssetsActOnAFolderNamedInAnyLetters) {
+    const std::string name = "Zo\u00eb's show (copy)";
+    const std::string folder = dir_.file(name);
+    fs::create_directories(folder);
+    testsupport::writeTestPack(folder);
+    saveWithComment(folder + "/" + CataloguePictures[SlotLogo2]);
+    testsupport::writeBytes(dir_.file("picture.png"),
+                            picturefiles::png(64, 32, picturefiles::redOverBlue(64, 32), 3));
+    auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_.path())) {
+            names.insert(fs::relative(e.path(), dir_.path()).string());
+        }
+        return names;
+    };
+    const std::set<std::string> before = entries();
+    const std::string picture = CataloguePictures[SlotZvq];
+    const std::vector<std::vector<std::string>> commands = {
+        {"check", name},
+        {"slots", name},
+        {"import", "picture.png", picture, name},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args.front());
+        const std::vector<uint8_t> target = testsupport::readBytes(folder + "/" + picture);
+        Outcome onLinux = assetsOnLinux(args);
+        const std::vector<uint8_t> fromLinux = testsupport::readBytes(folder + "/" + picture);
+        testsupport::writeBytes(folder + "/" + picture, target);
+        Outcome onWindows = assetsOnWindows(args);
+        EXPECT_EQ(onWindows.status, onLinux.status);
+        EXPECT_NE(onLinux.out.find(name), std::string::npos) << onLinux.out;
+        EXPECT_EQ(onWindows.out, windowsLines(withCommandPromptQuotes(onLinux.out)));
+        EXPECT_EQ(onWindows.err, windowsLines(onLinux.err));
+        EXPECT_TRUE(testsupport::readBytes(folder + "/" + picture) == fromLinux)
+            << "the Windows build wrote another file";
+    }
+    EXPECT_EQ(entries(), before) << "a file or folder was made beside the one named";
+}
+
+// How Explorer starts a console program that is double-clicked, or that a folder is dropped on:
+// in a console of its own, which closes when it ends. `program` is the archive's, with
+// `arguments` as Explorer passes them (the dropped folder's Windows path).
+std::vector<std::string> startedByExplorer(const std::string& program,
+                                           const std::vector<std::string>& arguments = {}) {
+    std::string windowsProgram = "Z:" + program;
+    std::replace(windowsProgram.begin(), windowsProgram.end(), '/', '\\');
+    std::vector<std::string> argv = {"cmd", "/c", "start", "", "/wait", windowsProgram};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return underWine(argv, {"SDL_AUDIODRIVER=dummy"});
+}
+
+std::string windowsPath(const std::string& path) {
+    std::string out = "Z:" + path;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+// Double-clicked, with nothing to do: what it is and how to use it from Command Prompt, in a
+// console that stays until a key is pressed.
+TEST_F(WineTools, AssetsDoubleClickedSaysWhatItIsAndWaitsForAKey) {
+    Child assets(startedByExplorer(AssetsExe), dir_.path());
+    const std::string shown = consoleOfAssets();
+    for (const char* words :
+         {"show-assets checks, imports and makes the pictures and sounds that the show\n",
+          "drop its folder (the one that holds data) on show-assets.exe", "Command Prompt",
+          "\n  show-assets check \"C:\\Users\\you\\My show\"\n",
+          "\n  show-assets help       every command\n",
+          "\nPress any key to close this window.\n"}) {
+        EXPECT_NE(shown.find(words), std::string::npos) << words << " not in\n" << shown;
+    }
+    // Written for the console's width: no line runs on into the next.
+    std::istringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LT(line.size(), 80u) << line;
+    }
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_TRUE(assets.running()) << "the console closed before a key";
+    Outcome o = pressAKeyInTheConsole(assets);
+    EXPECT_EQ(o.status, 0);
+}
+
+// A folder dropped on it is checked, in the console that stays until a key: the folder that
+// holds data, or the data folder itself (meaning the one around it), named in any letters.
+TEST_F(WineTools, AssetsChecksAFolderDroppedOnIt) {
+    const std::string name = "Zo\u00eb's show (copy)";
+    const std::string folder = dir_.file(name);
+    fs::create_directories(folder);
+    testsupport::writeTestPack(folder);
+    saveWithComment(folder + "/" + CataloguePictures[SlotLogo2]);
+    Outcome onLinux = assetsOnLinux({"check", folder});
+    ASSERT_EQ(onLinux.status, 1);
+    const std::string bad = onLinux.out.substr(0, onLinux.out.find(';'));
+    for (const std::string& dropped : {folder, folder + "/data"}) {
+        SCOPED_TRACE(dropped);
+        Child assets(startedByExplorer(AssetsExe, {windowsPath(dropped)}), dir_.path());
+        const std::string shown = consoleOfAssets();
+        EXPECT_EQ(shown.rfind("show-assets check " + windowsPath(folder) + "\n", 0), 0u) << shown;
+        EXPECT_NE(shown.find(bad), std::string::npos) << bad << " not in\n" << shown;
+        EXPECT_NE(shown.find("1 of 38 files in " + windowsPath(folder) + " are bad"),
+                  std::string::npos)
+            << shown;
+        Outcome o = pressAKeyInTheConsole(assets);
+        EXPECT_EQ(o.status, 1);
+    }
+}
+
+// The preview double-clicked where there is no pack says so, and how to give it one, in a box
+// titled as the program (its console closes with it); a folder dropped on it, named in any
+// letters, is the pack it plays.
+TEST_F(WineTools, PreviewDoubleClickedOrDroppedOnStartsAsAPersonExpects) {
+    const std::string empty = dir_.file("nothing here");
+    fs::create_directories(empty);
+    {
+        Child preview(startedByExplorer(PreviewExe), empty);
+        Outcome box =
+            run(underWine({MESSAGE_BOX_TEXT_EXE, "show-preview", "40"}), ".", seconds(70));
+        ASSERT_EQ(box.status, 0) << "no box titled \"show-preview\"";
+        EXPECT_EQ(box.out, "show-preview: no data folder in " + windowsPath(empty) +
+                               ": drop the folder that holds data on show-preview.exe, or give "
+                               "it in Command Prompt (show-assets generate DIR makes one)\n");
+        const std::vector<std::string> boxes = visibleWindows("--name", "^show-preview$");
+        ASSERT_EQ(boxes.size(), 1u);
+        press({"Return"}, boxes.front());
+        EXPECT_EQ(preview.finish(seconds(20)).status, 1);
+    }
+    const std::string folder = dir_.file("Zo\u00eb's show (copy)");
+    fs::create_directories(folder);
+    testsupport::writeTestPack(folder);
+    for (const std::string& dropped : {folder, folder + "/data"}) {
+        SCOPED_TRACE(dropped);
+        Child preview(startedByExplorer(PreviewExe, {windowsPath(dropped)}), empty);
+        const std::vector<std::string> windows =
+            waitForWindows(preview, "--name", "^scene [0-9]+ \u00b7 ");
+        ASSERT_EQ(windows.size(), 1u) << "no window of the pack";
+        press({"Escape"}, windows.front());
+        EXPECT_EQ(preview.finish(seconds(20)).status, 0);
+    }
 }
 
 // The slot map, of the default pack and of a folder whose pictures' headers it reads.

@@ -10,6 +10,7 @@
 #include "SoundImport.h"
 
 #include "manifest/Manifest.h"
+#include "platform/FilePath.h"
 #include "platform/SoundErrors.h"
 #include "platform/SoundFile.h"
 #include "platform/SoundProblem.h"
@@ -213,7 +214,7 @@ struct OddSize {
 
 void checkPicture(Tally& tally, const std::string& dir, const ShowFile& file,
                   std::vector<OddSize>& oddSizes) {
-    const std::string path = (fs::path(dir) / file.path).generic_string();
+    const std::string path = genericPathString(filePath(dir) / file.path);
     tga::Image image;
     const tga::Failure failure = tga::readFile(path, image);
     if (failure != tga::Failure::None) {
@@ -239,7 +240,7 @@ void noteOddSizes(Tally& tally, const std::string& dir, const std::vector<OddSiz
                 std::to_string(o.width) + " x " + std::to_string(o.height) + ")";
     }
     const ShowFile& first = *odd.front().file;
-    const std::string path = (fs::path(dir) / first.path).generic_string();
+    const std::string path = genericPathString(filePath(dir) / first.path);
     const std::string command = "`" + importCommand(path, first.path, dir, "--fit") + "`";
     const PictureSpec* pack = packPictureOf(first);
     const std::string makes =
@@ -272,7 +273,7 @@ std::string soundFix(const std::string& dir, const ShowFile& file, int code) {
 // Decodes the whole file as the sound layer would play it. Returns the seconds of sound, or a
 // negative value after printing the problem.
 double checkSound(Tally& tally, const std::string& dir, const ShowFile& file) {
-    const std::string path = (fs::path(dir) / file.path).generic_string();
+    const std::string path = genericPathString(filePath(dir) / file.path);
     int error = 0;
     std::unique_ptr<SoundFile> sound = SoundFile::open(path, error);
     if (!sound) {
@@ -301,6 +302,32 @@ double checkSound(Tally& tally, const std::string& dir, const ShowFile& file) {
     return double(frames) / SoundMixRate;
 }
 
+// check DIR --first pictures|sounds: the file of that kind the show stops at, the first that its
+// readers refuse in the order a run meets them: a picture the strict reader refuses (a fatal
+// report), a sound whose stream does not open (an "Error:" line). The fish tableau's pictures are
+// never read. Prints check's line for it and returns 1; nothing, and 0, when there is none.
+int checkFirst(const std::string& dir, bool pictures) {
+    Tally tally;
+    for (const ShowFile& file : ShowFiles) {
+        if (file.role == FileRole::FishPicture || isPicture(file.role) != pictures) {
+            continue;
+        }
+        const std::string path = genericPathString(filePath(dir) / file.path);
+        if (pictures) {
+            tga::Image image;
+            if (tga::readFile(path, image) != tga::Failure::None) {
+                std::vector<OddSize> unused;
+                checkPicture(tally, dir, file, unused);
+                return 1;
+            }
+        } else if (const int error = streamOpenError(path); error != 0) {
+            problem(tally, describeBadSound(file.path, error), soundFix(path, error));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 std::string count(int n, const char* one) {
     return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
 }
@@ -308,15 +335,27 @@ std::string count(int n, const char* one) {
 } // namespace
 
 int runCheck(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: show-assets check DIR\n");
+    std::vector<std::string> words;
+    std::string first;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--first" && i + 1 < args.size()) {
+            first = args[++i];
+        } else {
+            words.push_back(args[i]);
+        }
+    }
+    if (words.size() != 1 || !(first.empty() || first == "pictures" || first == "sounds")) {
+        std::fprintf(stderr, "usage: show-assets check DIR [--first pictures|sounds]\n");
         return 2;
     }
-    const std::string& dir = args[0];
+    const std::string& dir = words[0];
     std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
+    if (!fs::is_directory(filePath(dir), ec)) {
         std::printf("%s: no such folder\n", dir.c_str());
         return 1;
+    }
+    if (!first.empty()) {
+        return checkFirst(dir, first == "pictures");
     }
     Tally tally;
     int pictures = 0, sounds = 0;

@@ -6,6 +6,8 @@
 #include "PictureImport.h"
 #include "SlotMap.h"
 
+#include "platform/FilePath.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -72,7 +74,7 @@ const ShowFile* pictureFile(const std::string& name) {
     const ShowFile* file = findShowFile(name);
     if (!file) {
         // A path to the file in a pack: the pack is DIR. With "/" for Windows' "\\" too.
-        const std::string path = std::filesystem::path(name).generic_string();
+        const std::string path = genericPathString(filePath(name));
         for (const ShowFile& f : ShowFiles) {
             const std::string tail = std::string("/") + f.path;
             if (path.size() > tail.size() &&

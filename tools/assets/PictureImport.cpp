@@ -2,6 +2,7 @@
 
 #include "SlotMap.h"
 
+#include "platform/FilePath.h"
 #include "textures/TGALoader.h"
 #include "textures/TGAHeader.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 std::vector<uint8_t> readWholeFile(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    if (std::filesystem::is_directory(filePath(path), ec)) {
         throw ImportError(path + " is a folder, not a picture");
     }
     std::ifstream in(path, std::ios::binary);
@@ -720,7 +721,7 @@ ImportOutcome importPicture(const std::string& picture, const ShowFile& file,
                             const std::string& dir, const ImportOptions& o) {
     // With "/" throughout, as the show's own names are written: Windows takes it, and a path of
     // mixed separators reads as a mistake.
-    std::string out = std::filesystem::path(dir.empty() ? "." : dir).generic_string();
+    std::string out = genericPathString(filePath(dir.empty() ? "." : dir));
     if (out.back() != '/') {
         out += '/';
     }
@@ -743,7 +744,7 @@ ImportOutcome importPicture(const std::string& picture, const ShowFile& file,
     const double own = double(image.width) / image.height;
     const bool differs = shapeFactor(own, target) > 1.0 + MaxShapeDifference;
     std::error_code ec;
-    const bool itself = decoded.showReads && std::filesystem::equivalent(picture, out, ec);
+    const bool itself = decoded.showReads && std::filesystem::equivalent(filePath(picture), filePath(out), ec);
     ShapeChoice shape = o.shape;
     if (shape == ShapeChoice::Auto) {
         // A file the show already reads there is drawn at the slot's shape, whatever its own.

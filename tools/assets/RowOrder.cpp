@@ -1,5 +1,7 @@
 #include "RowOrder.h"
 
+#include "platform/FilePath.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +95,7 @@ bool sameUpsideDown(const tga::Image& image) {
 
 std::vector<uint8_t> readFileBytes(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!std::filesystem::is_regular_file(filePath(path), ec)) {
         return {};
     }
     std::ifstream in(path, std::ios::binary);

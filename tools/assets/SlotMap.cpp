@@ -1,5 +1,7 @@
 #include "SlotMap.h"
 
+#include "platform/FilePath.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -49,7 +51,7 @@ int placeIn(int scene, const ShowFile& file) {
 }
 
 std::string normalised(const std::string& name) {
-    return std::filesystem::path(name).lexically_normal().generic_string();
+    return genericPathString(filePath(name).lexically_normal());
 }
 
 } // namespace
@@ -217,7 +219,7 @@ const ShowFile* findShowFileIgnoringCase(const std::string& name) {
     const std::string wanted = lower(normalised(name));
     for (const ShowFile& file : ShowFiles) {
         const std::string path = lower(file.path);
-        const std::string bare = lower(std::filesystem::path(file.path).filename().string());
+        const std::string bare = lower(pathString(filePath(file.path).filename()));
         if (wanted == path || wanted == bare) {
             return &file;
         }

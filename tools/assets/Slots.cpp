@@ -7,6 +7,7 @@
 #include "RowOrder.h"
 #include "SlotMap.h"
 
+#include "platform/FilePath.h"
 #include "platform/SoundFile.h"
 #include "platform/SoundProblem.h"
 #include "textures/TGAHeader.h"
@@ -90,9 +91,9 @@ std::string packForm(const ShowFile& file) {
 // The file's form in `dir`, from its header: size and depth, what the show's reader refuses in
 // it, and a warning where its rows run, or may run, the wrong way for its slot.
 std::string folderForm(const ShowFile& file, const std::string& dir) {
-    const std::string path = (fs::path(dir) / file.path).string();
+    const std::string path = pathString(filePath(dir) / file.path);
     std::error_code ec;
-    if (!fs::exists(path, ec)) {
+    if (!fs::exists(filePath(path), ec)) {
         return "missing";
     }
     if (!isPicture(file.role)) {
@@ -151,7 +152,7 @@ int runSlots(const std::vector<std::string>& args) {
     const bool inFolder = args.size() == 1;
     const std::string dir = inFolder ? args[0] : "";
     std::error_code ec;
-    if (inFolder && !fs::is_directory(dir, ec)) {
+    if (inFolder && !fs::is_directory(filePath(dir), ec)) {
         std::printf("%s: no such folder\n", dir.c_str());
         return 1;
     }

@@ -1,6 +1,8 @@
 // Writing the pack's sounds: MP3 and WAV through libsndfile, and the recipe for each file.
 #include "Sounds.h"
 
+#include "platform/FilePath.h"
+
 #include <sndfile.h>
 
 #include <cstdio>
@@ -29,7 +31,7 @@ void writeSound(const std::string& path, SoundFormat format, int rate, int chann
         throw std::runtime_error("this libsndfile cannot write the format of " + path +
                                  " (MP3 needs libsndfile 1.1 or later built with LAME)");
     }
-    std::filesystem::path p(path);
+    const std::filesystem::path p = filePath(path);
     if (p.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(p.parent_path(), ec);

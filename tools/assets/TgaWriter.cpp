@@ -1,5 +1,7 @@
 #include "TgaWriter.h"
 
+#include "platform/FilePath.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -91,7 +93,7 @@ namespace {
 
 // Writes the bytes to `path`, making its parent folders; 0, or the errno of what failed.
 int writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::filesystem::path p(path);
+    const std::filesystem::path p = filePath(path);
     if (p.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(p.parent_path(), ec);
@@ -123,13 +125,13 @@ void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& by
     const std::string temporary = path + suffix;
     std::error_code ec;
     if (int error = writeAll(temporary, bytes)) {
-        std::filesystem::remove(temporary, ec);
+        std::filesystem::remove(filePath(temporary), ec);
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
     }
-    std::filesystem::rename(temporary, path, ec);
+    std::filesystem::rename(filePath(temporary), filePath(path), ec);
     if (ec) {
         const std::string why = ec.message();
-        std::filesystem::remove(temporary, ec);
+        std::filesystem::remove(filePath(temporary), ec);
         throw std::runtime_error("cannot write " + path + ": " + why);
     }
 }

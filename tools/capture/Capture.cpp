@@ -15,13 +15,16 @@
 #include "platform/ShowClock.h"
 #include "platform/SoundFile.h"
 #include "platform/SoundLayer.h"
+#include "platform/SoundProblem.h"
 #include "show/FramePlan.h"
 #include "show/Scenes.h"
 #include "show/Show.h"
 #include "show/Sound.h"
+#include "textures/PictureProblem.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -172,12 +175,30 @@ bool checkInputs(const CaptureOptions& o) {
                "apt-get install ffmpeg");
         return false;
     }
+    // Each file the capture reads, in the order the show meets them. One that the show's readers
+    // refuse would stop the capture where the show stops, with the show's line, which names no
+    // file (a cue's, after the frames before it): it is named here instead, before any frame,
+    // each picture read as the show's reader reads it, each sound as far as its stream opens.
     for (const std::string& f : captureDataFiles(o)) {
         std::error_code ec;
         if (!fs::is_regular_file(f, ec)) {
             report("missing " + f + " in " + fs::current_path(ec).string() +
                    " (run in the folder that holds data/; show-assets generate DIR makes a "
                    "pack)");
+            return false;
+        }
+        const bool picture =
+            std::any_of(ShowFiles.begin(), ShowFiles.end(),
+                        [&](const ShowFile& s) { return f == s.path && isPicture(s.role); });
+        std::string problem;
+        if (picture) {
+            tga::Image image;
+            problem = describeBadPicture(f, f, tga::readFile(f, image));
+        } else if (const int error = streamOpenError(f); error != 0) {
+            problem = describeBadSound(f, error);
+        }
+        if (!problem.empty()) {
+            report("the show would stop at " + problem + "; `show-assets check .` says what to do");
             return false;
         }
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -103,26 +104,40 @@ std::string statusLine(const OverlayView& view) {
     return text;
 }
 
-std::string badgeText(const std::vector<std::string>& problems, size_t columns) {
-    if (problems.empty()) {
-        return "";
+std::vector<std::string> badgeLines(const std::vector<std::string>& problems, size_t columns,
+                                    size_t maxLines) {
+    if (problems.empty() || maxLines == 0) {
+        return {};
     }
+    std::vector<std::string> lines = wrapped(problems.front(), columns);
     const std::string more =
         problems.size() > 1 ? "  +" + std::to_string(problems.size() - 1) + " more" : "";
-    const std::string& first = problems.front();
-    if (length(first) + length(more) <= columns) {
-        return first + more;
+    if (!more.empty()) {
+        if (length(lines.back()) + length(more) <= columns) {
+            lines.back() += more;
+        } else {
+            lines.push_back(more.substr(2));
+        }
     }
-    // "…" takes one column; the count stays whole while there is room for a little of the line.
-    if (columns >= length(more) + 4) {
-        return firstCharacters(first, columns - length(more) - 1) + "\u2026" + more;
+    const bool fits = lines.size() <= maxLines &&
+                      std::all_of(lines.begin(), lines.end(),
+                                  [&](const auto& l) { return length(l) <= columns; });
+    if (fits) {
+        return lines;
     }
-    return firstCharacters(first, columns > 0 ? columns - 1 : 0) + "\u2026";
+    // Too little room for the whole of it (a tiny window): as much as fits, and the count where
+    // there is room for it.
+    lines.resize(std::min(lines.size(), maxLines));
+    std::string& last = lines.back();
+    const std::string tail = length(more) + 4 <= columns ? more : "";
+    const size_t keep = columns > length(tail) ? columns - length(tail) - 1 : 0;
+    last = firstCharacters(last, std::min(length(last), keep)) + "\u2026" + tail;
+    return lines;
 }
 
 Overlay::~Overlay() {
     lines_.push_back(measure_);
-    lines_.push_back(badge_);
+    lines_.insert(lines_.end(), badge_.begin(), badge_.end());
     for (Line& l : lines_) {
         if (l.texture != 0) {
             glDeleteTextures(1, &l.texture);
@@ -235,19 +250,32 @@ void Overlay::draw(const OverlayView& view, int width, int height) {
 
 void Overlay::drawBadge(const std::vector<std::string>& problems, int width, int height) {
     // Smaller than the panel's text, along the bottom, where the timeline bar is when the overlay
-    // shows.
+    // shows; it grows upwards, to a third of the height at most, to hold the whole reason.
     const int size = std::clamp(height / 45, 10, 20);
     const float margin = float(std::max(4, height / 90));
     const float pad = std::round(float(size) * 0.3f);
-    // Two thirds of the width at most: the whole lines are in the overlay and on standard error.
-    const size_t columns =
-        columnsAcross(std::min(float(width) * 2 / 3, float(width) - 2 * margin - 2 * pad), size);
-    set(badge_, badgeText(problems, columns), size);
     const float lineHeight = std::round(float(size) * 1.35f);
+    const size_t rows = size_t(std::max(1.0f, (float(height) / 3 - margin - pad) / lineHeight));
+    // Two thirds of the width, or the whole width where the reason would not fit in those rows.
+    const float across = float(width) - 2 * margin - 2 * pad;
+    size_t columns = columnsAcross(std::min(float(width) * 2 / 3, across), size);
+    if (badgeLines(problems, columns, SIZE_MAX).size() > rows) {
+        columns = columnsAcross(across, size);
+    }
+    const std::vector<std::string> texts = badgeLines(problems, columns, rows);
+    badge_.resize(texts.size());
+    float badgeWidth = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        set(badge_[i], texts[i], size);
+        badgeWidth = std::max(badgeWidth, float(badge_[i].width));
+    }
     const float bottom = float(height) - margin;
-    const float top = bottom - lineHeight - pad;
-    fillRect(margin, top, margin + float(badge_.width) + 2 * pad, bottom, 0.0f, 0.0f, 0.0f, 0.6f);
-    drawLine(badge_, margin + pad, top + pad * 0.5f + float(size), Red);
+    const float top = bottom - lineHeight * float(texts.size()) - pad;
+    fillRect(margin, top, margin + badgeWidth + 2 * pad, bottom, 0.0f, 0.0f, 0.0f, 0.6f);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        drawLine(badge_[i], margin + pad, top + pad * 0.5f + lineHeight * float(i) + float(size),
+                 Red);
+    }
 }
 
 void Overlay::drawPanel(const OverlayView& view, int width, int height) {

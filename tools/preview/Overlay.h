@@ -2,7 +2,7 @@
 // What the preview draws over the show's frame when asked (O): the scene and the clock, the
 // drawing rate, the files the scene shows, the files that are bad, and a timeline bar with the
 // scene boundaries, the cues, the loop and the playhead. Without it, a bad file is still marked:
-// a one-line badge in the bottom left corner names it. Either is drawn after the frame and before
+// a badge in the bottom left corner names it. Either is drawn after the frame and before
 // the buffer swap, and every piece of GL state it touches is put back, so the frames that follow
 // are drawn exactly as without it.
 #include "Transport.h"
@@ -27,10 +27,12 @@ struct OverlayView {
 std::string clockText(uint32_t ms);
 // The overlay's first line: "scene N · MM:SS.mmm" and what the transport does.
 std::string statusLine(const OverlayView& view);
-// The badge's line for the problems' lines, at most `columns` characters: the first line (the file
-// and why), cut short with "…" where it is too long, and "  +N more" when there are others.
+// The badge's lines for the problems' lines: the first problem whole (the file and why), wrapped
+// at spaces into lines of at most `columns` characters, and "  +N more" when there are others.
+// At most `maxLines` lines: only a problem that cannot fit in those is cut short, with "…".
 // Empty when there is no problem.
-std::string badgeText(const std::vector<std::string>& problems, size_t columns);
+std::vector<std::string> badgeLines(const std::vector<std::string>& problems, size_t columns,
+                                    size_t maxLines);
 
 class Overlay {
   public:
@@ -63,6 +65,6 @@ class Overlay {
     size_t columnsAcross(float pixels, int pixelSize);
 
     std::vector<Line> lines_;
-    Line badge_;
+    std::vector<Line> badge_;
     Line measure_; // ten digits, for the font's advance
 };

@@ -10,6 +10,7 @@
 #include "Transport.h"
 
 #include "manifest/Manifest.h"
+#include "platform/FilePath.h"
 #include "platform/PreviewWindow.h"
 #include "platform/ShowClock.h"
 #include "platform/SoundErrors.h"
@@ -46,8 +47,11 @@ uint64_t realMs() {
                         .count());
 }
 
+std::string lastReport;
+
 void report(const std::string& message) {
-    std::fprintf(stderr, "show-preview: %s\n", message.c_str());
+    lastReport = "show-preview: " + message;
+    std::fprintf(stderr, "%s\n", lastReport.c_str());
     std::fflush(stderr);
 }
 
@@ -339,8 +343,13 @@ int Preview::run() {
     }
     std::error_code ec;
     if (!fs::is_directory("data", ec)) {
-        report("no data folder in " + fs::current_path(ec).string() +
-               " (show-assets generate DIR makes one)");
+#ifdef _WIN32
+        const char* how = ": drop the folder that holds data on show-preview.exe, or give it in "
+                          "Command Prompt (show-assets generate DIR makes one)";
+#else
+        const char* how = " (show-assets generate DIR makes one)";
+#endif
+        report("no data folder in " + pathString(fs::current_path(ec)) + how);
         return 1;
     }
     setShowClockSource(readPreviewClock);
@@ -426,4 +435,8 @@ int Preview::run() {
 int runPreview(const PreviewOptions& options) {
     Preview preview(options);
     return preview.run();
+}
+
+std::string lastPreviewReport() {
+    return lastReport;
 }

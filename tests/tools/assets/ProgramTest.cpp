@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -635,6 +636,71 @@ TEST_F(CheckFaults, AFolderThatIsNotThereIsOneLine) {
     Outcome r = showAssets("check " + dir.file("nowhere"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, dir.file("nowhere") + ": no such folder\n");
+}
+
+// check --first: only the file the show stops at, the first of its kind that the show's readers
+// refuse in the order a run meets them, in check's own words; nothing where the show would not
+// stop. show-play prints it after the show's own line.
+TEST_F(CheckFaults, FirstNamesOnlyTheFileTheShowStopsAt) {
+    const auto cutShort = [](const std::string& p) {
+        auto b = testsupport::readBytes(p);
+        b.resize(b.size() / 2);
+        testsupport::writeBytes(p, b);
+    };
+    const auto notASound = [](const std::string& p) {
+        std::ofstream(p) << "not a sound at all, just words in a file named like one";
+    };
+    const auto gone = [](const std::string& p) { fs::remove(p); };
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::function<void(const std::string&)>>> spoilt;
+        const char* kind;
+        const char* named; // the file named, or "" for none
+    };
+    const std::string slot5 = CataloguePictures[5], slot14 = CataloguePictures[14];
+    const std::string composite = CompositePictures[0], fish = FishPictures[0];
+    const std::string intro = CueFiles[CueIntro], soap = CueFiles[CueSoap];
+    const Case cases[] = {
+        {"a good folder", {}, "pictures", ""},
+        {"a good folder", {}, "sounds", ""},
+        // The catalogue is read slot by slot, then the composite's pictures.
+        {"three bad pictures",
+         {{composite, cutShort}, {slot14, gone}, {slot5, cutShort}},
+         "pictures",
+         CataloguePictures[5]},
+        {"a bad composite picture", {{composite, cutShort}}, "pictures", CompositePictures[0]},
+        // The fish tableau is never shown, so its pictures are never read.
+        {"a bad fish picture only", {{fish, cutShort}}, "pictures", ""},
+        {"bad pictures, good sounds", {{slot5, cutShort}}, "sounds", ""},
+        // The music opens at start-up, the cues on their scenes' first frames, in order.
+        {"two bad cues", {{soap, gone}, {intro, notASound}}, "sounds", CueFiles[CueIntro]},
+        {"the music and a cue", {{soap, gone}, {MusicFile, notASound}}, "sounds", MusicFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + ", --first " + c.kind);
+        TempDir pack;
+        testsupport::writeTestPack(pack.path());
+        for (const auto& [file, spoil] : c.spoilt) {
+            spoil(pack.file(file));
+        }
+        Outcome first = showAssets("check " + pack.path() + " --first " + c.kind);
+        if (*c.named == '\0') {
+            EXPECT_EQ(first.status, 0);
+            EXPECT_EQ(first.out, "");
+            continue;
+        }
+        EXPECT_EQ(first.status, 1);
+        ASSERT_EQ(first.lines().size(), 1u) << first.out;
+        // The line is the one the whole check gives for that file.
+        Outcome whole = showAssets("check " + pack.path());
+        const std::vector<std::string> lines = whole.problems();
+        const std::string prefix = std::string(c.named) + ": ";
+        EXPECT_EQ(first.out.rfind(prefix, 0), 0u) << first.out;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), first.lines()[0]), lines.end())
+            << first.out << " is not among\n"
+            << whole.out;
+    }
+    EXPECT_EQ(showAssets("check " + dir.path() + " --first music 2>&1").status, 2);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
     const char* name;
     const char* removed; // a file of the pack to delete first, or ""
-    const char* broken;  // a file of the pack to fill with bytes that are no sound, or ""
+    const char* broken;  // a file of the pack to spoil (see below), or ""
     const char* args;
     const char* env;
     int status;
@@ -295,7 +295,12 @@ TEST_P(CaptureFailure, StopsWithAMessageNamingTheCause) {
         fs::remove(pack.file(c.removed));
     }
     if (*c.broken) {
-        testsupport::writeBytes(pack.file(c.broken), std::vector<uint8_t>(4000, 0x5a));
+        // A picture cut short after its header, or a sound that is no sound.
+        std::vector<uint8_t> bytes = testsupport::readBytes(pack.file(c.broken));
+        bytes = fs::path(c.broken).extension() == ".tga"
+                    ? std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)
+                    : std::vector<uint8_t>(4000, 0x5a);
+        testsupport::writeBytes(pack.file(c.broken), bytes);
     }
     CaptureRun run = capture(pack.path(), c.args, c.env);
     EXPECT_EQ(run.status, c.status) << run.err;
@@ -315,10 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingCueOfAReachedScene", "data/soap.wav", "",
                     "--out v.mp4 --size 160x90 --from 17000 --to 17600", "", 1,
                     "missing data/soap.wav"},
-        // Present but no sound: the show's own audio error, in the middle of the frames.
-        FailureCase{"BrokenCueEndsLikeTheShow", "", "data/soap.wav",
+        // Present but no sound or no picture: named before any frame, where the show would stop
+        // in the middle of them with a line that names no file.
+        FailureCase{"BrokenCueIsNamedBeforeTheFrames", "", "data/soap.wav",
                     "--out v.mp4 --size 160x90 --from 17000 --to 17600", "", 1,
-                    "Error: Unknown file format"},
+                    "show-capture: the show would stop at data/soap.wav: not a sound file"},
+        FailureCase{"PictureCutShortIsNamed", "", "data/unicycles_background.tga",
+                    "--at 100 --size 160x90 --out a.png", "", 1,
+                    "show-capture: the show would stop at data/unicycles_background.tga: "},
         FailureCase{"MissingPicture", "data/unicycles_background.tga", "",
                     "--at 100 --size 160x90 --out a.png", "", 1,
                     "missing data/unicycles_background.tga"},

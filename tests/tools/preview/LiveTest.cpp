@@ -362,8 +362,9 @@ TEST_F(OverlayOnFrames, TheBadgeAloneMarksABadFileInTheBottomLeftCorner) {
         for (int x = 0; x < Size; ++x) {
             if (!testsupport::near(marked.pixel(x, y), plain.pixel(x, y), 0)) {
                 ++changed;
-                // Rows from the bottom (y = 0 is the bottom row): one line's height and margins.
-                EXPECT_LT(y, Size / 6) << "at (" << x << ", " << y << ")";
+                // Rows from the bottom (y = 0 is the bottom row): the badge grows upwards to
+                // hold the whole reason, a third of the height at most.
+                EXPECT_LT(y, Size / 3) << "at (" << x << ", " << y << ")";
             }
         }
     }
@@ -371,34 +372,53 @@ TEST_F(OverlayOnFrames, TheBadgeAloneMarksABadFileInTheBottomLeftCorner) {
     EXPECT_TRUE(seekAndDraw(45000, 60) == plain);
 }
 
-// The badge's one line: the first problem as it is where it fits, cut short where it does not,
-// and how many more there are.
-TEST(OverlayText, TheBadgeNamesTheFirstBadFileAndCountsTheOthers) {
+// The badge: the first problem whole, wrapped at spaces, and how many more there are; cut short
+// only where a tiny window cannot hold it.
+TEST(OverlayText, TheBadgeNamesTheFirstBadFileWhollyAndCountsTheOthers) {
     const std::string missing = "data/zvq.tga: missing (could not open texture file)"; // 51
     const std::string cut = "data/logo2.tga: Could not read image data (8 x 8, 24 bits a pixel)";
     const std::string accented = "data/\u00e9t\u00e9.tga: missing"; // 21 characters, 23 bytes
+    using Lines = std::vector<std::string>;
     struct Case {
         std::vector<std::string> problems;
         size_t columns;
-        std::string badge;
+        size_t rows;
+        Lines badge;
     };
     const Case cases[] = {
-        {{}, 80, ""},
-        {{missing}, 80, missing},
-        {{missing}, 51, missing},
-        {{missing}, 30, "data/zvq.tga: missing (could \u2026"},
-        {{missing, cut}, 80, missing + "  +1 more"},
-        {{cut, missing, missing}, 40, "data/logo2.tga: Could not read\u2026  +2 more"},
-        {{accented}, 21, accented},
-        {{accented}, 8, "data/\u00e9t\u2026"},
-        // Too narrow for the count: the line alone, cut.
-        {{missing, cut}, 10, "data/zvq.\u2026"},
+        {{}, 80, 3, {}},
+        {{missing}, 80, 3, {missing}},
+        {{missing}, 51, 1, {missing}},
+        {{missing}, 30, 3, {"data/zvq.tga: missing (could", "    not open texture file)"}},
+        {{missing, cut}, 80, 3, {missing + "  +1 more"}},
+        // The count goes on a line of its own where the last one has no room for it.
+        {{cut, missing, missing},
+         40,
+         4,
+         {"data/logo2.tga: Could not read image", "    data (8 x 8, 24 bits a pixel)", "+2 more"}},
+        {{accented}, 21, 1, {accented}},
+        // Only where the rows or the columns cannot hold it is it cut short.
+        {{missing}, 30, 1, {"data/zvq.tga: missing (could\u2026"}},
+        {{missing, cut}, 30, 1, {"data/zvq.tga: missin\u2026  +1 more"}},
+        {{accented}, 8, 3, {"data/\u00e9t\u2026"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.problems.size()) + " problems in " +
-                     std::to_string(c.columns) + " columns");
-        EXPECT_EQ(badgeText(c.problems, c.columns), c.badge);
+                     std::to_string(c.columns) + " columns, " + std::to_string(c.rows) + " rows");
+        EXPECT_EQ(badgeLines(c.problems, c.columns, c.rows), c.badge);
     }
+    // A reason as the kit words it, at the preview's usual width: every word of it is there.
+    const std::string reason = "data/unibrowed_unicorn_on_unicycle.tga: Could not read image data "
+                               "(1024 x 512, 24 bits a pixel: 4982 bytes of pixels where 1572864 "
+                               "are needed)";
+    const Lines lines = badgeLines({reason}, 60, 10);
+    ASSERT_GT(lines.size(), 1u);
+    std::string joined;
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 60u) << line;
+        joined += (joined.empty() ? "" : " ") + line.substr(line.find_first_not_of(' '));
+    }
+    EXPECT_EQ(joined, reason);
 }
 
 TEST(OverlayText, StatusLineSaysWhereTheTransportIs) {

@@ -303,7 +303,8 @@ TEST_F(SmallPack, ATruncatedPictureIsNamedAndTheOldOneStays) {
         sleepMs(20);
     }
     ASSERT_FALSE(badge.empty()) << "no badge";
-    EXPECT_GE(*badge.begin(), Height * 5 / 6) << "the badge reaches row " << *badge.begin();
+    // It grows upwards to hold the whole reason: a third of the height at most.
+    EXPECT_GE(*badge.begin(), Height * 2 / 3) << "the badge reaches row " << *badge.begin();
     // Still answering keys.
     run.key("Right");
     EXPECT_EQ(run.waitForTitle(titleFor(1, 9000)), titleFor(1, 9000));
