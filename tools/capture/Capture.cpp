@@ -1,6 +1,5 @@
 #include "Capture.h"
 
-#include "AudioMix.h"
 #include "CaptureRange.h"
 #include "FrameWriter.h"
 #include "PngFile.h"
