@@ -303,10 +303,19 @@ void BM_CaptureLateAgainstEarly(benchmark::State& state) {
 // --cfr: wall-clock seconds against the show's own length, the processor time of show-capture
 // (with llvmpipe's threads) and of ffmpeg, and the file's size.
 void BM_WholeShowVideo(benchmark::State& state, const char* program, const char* extra) {
+    if (!std::filesystem::exists(program)) {
+        state.SkipWithError(
+            (std::string("no ") + program + " (bench/capture/build-baseline)").c_str());
+        return;
+    }
     preparePack();
-    double taken = 0, cpu = 0, ffmpegCpu = 0, megabytes = 0;
+    double taken = 0, cpu = 0, ffmpegCpu = 0, megabytes = 0, load = 0;
     for (auto _ : state) {
         testsupport::TempDir out;
+        // The machine's load as the run starts: on shared cores the times follow it.
+        double loads[1] = {0};
+        getloadavg(loads, 1);
+        load += loads[0];
         std::vector<std::string> args = {"--size", "1280x720", "--out", out.file("show.mp4")};
         if (*extra) {
             args.push_back(extra);
@@ -329,6 +338,7 @@ void BM_WholeShowVideo(benchmark::State& state, const char* program, const char*
     state.counters["capture_cpu_s"] = (cpu - ffmpegCpu) / n;
     state.counters["ffmpeg_cpu_s"] = ffmpegCpu / n;
     state.counters["file_MB"] = megabytes / n;
+    state.counters["load_1min"] = load / n;
     const bool baseline = std::string(program) == SHOW_CAPTURE_BASELINE_PATH;
     state.SetLabel(
         std::string(baseline ? "show-capture of " SHOW_CAPTURE_BASELINE_COMMIT : "show-capture") +
