@@ -1,9 +1,12 @@
 // How fast show-capture can go: the heaviest scene (3, the parade with both formations, 649
 // quads) drawn as the capture draws it, at 1280x720 and 1920x1080. Three figures a size, in
 // frames per second: drawing alone (each frame finished), drawing plus reading the pixels back, and
-// drawing, reading back and encoding with ffmpeg's libx264 at the capture's presets. Then the
-// built show-capture itself: one second of frames late in the show against one at its start, and
-// the whole show as a 1280x720 video against the show's own length.
+// drawing, reading back and encoding in-process with libx264 at two presets, every frame a new
+// picture. Then the built show-capture itself: one second of frames late in the show against one
+// at its start, and the whole show as a 1280x720 video against the show's own length, in one run
+// beside the show-capture of an earlier commit that piped every frame to an ffmpeg process
+// (built into this build's bench/capture/baseline): its time, the processor time of show-capture
+// and of ffmpeg apart, and the size of the file.
 //
 // The pictures come from SHOW_BENCH_DATA=DIR (a folder holding data/) when set, else from the
 // default pack (show-assets generate), else from the small test pack.
@@ -11,6 +14,7 @@
 #include "Process.h"
 #include "TestPack.h"
 #include "TestSupport.h"
+#include "VideoFile.h"
 
 #include "draw/Composite.h"
 #include "show/Sound.h"
@@ -23,14 +27,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
-#include <thread>
-#include <time.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -135,41 +144,39 @@ void BM_DrawRead(benchmark::State& state) {
     state.SetLabel(packKind);
 }
 
-// As the capture feeds ffmpeg: every frame drawn, read back, its rows turned top first and piped;
-// the encoder's start and its last frames are inside the time.
+// As the capture encodes a new picture: drawn, read back, converted to YUV 4:2:0 and encoded,
+// every frame; the encoder's start and its last frames are inside the time.
 void BM_DrawReadEncode(benchmark::State& state, const char* preset) {
     const int w = int(state.range(0)), h = int(state.range(1));
     openAt(w, h);
-    const size_t row = size_t(w) * 3;
-    std::vector<uint8_t> bottomUp(row * h), rgb(row * h);
+    std::vector<uint8_t> bottomUp(size_t(w) * h * 3);
     int64_t frame = 0;
-    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    testsupport::TempDir out;
     const double cpuStart = cpuSeconds();
     for (auto _ : state) {
-        PipedProcess encoder;
+        VideoSettings settings;
+        settings.path = out.file("encode.mp4");
+        settings.width = w;
+        settings.height = h;
+        settings.preset = preset;
         std::string error;
-        if (!encoder.start({"ffmpeg",   "-hide_banner", "-loglevel", "error",  "-f",
-                            "rawvideo", "-pix_fmt",     "rgb24",     "-s",     size,
-                            "-r",       "60",           "-i",        "pipe:0", "-c:v",
-                            "libx264",  "-preset",      preset,      "-crf",   "18",
-                            "-pix_fmt", "yuv420p",      "-f",        "null",   "-"},
-                           error)) {
+        std::unique_ptr<VideoFile> video = VideoFile::open(settings, error);
+        if (!video) {
             state.SkipWithError(error.c_str());
             return;
         }
+        video->endSound();
         for (int k = 0; k < BatchFrames; ++k) {
-            renderFrame(benchShow, clockFor(frame++), playNothing);
+            renderFrame(benchShow, clockFor(frame), playNothing);
             readBack(bottomUp, w, h);
-            for (int y = 0; y < h; ++y) {
-                std::copy_n(&bottomUp[size_t(h - 1 - y) * row], row, &rgb[size_t(y) * row]);
-            }
-            if (!encoder.write(rgb.data(), rgb.size())) {
-                state.SkipWithError("ffmpeg stopped taking frames");
+            if (!video->addPicture(k, k * 1000 / 60, bottomUp.data(), error)) {
+                state.SkipWithError(error.c_str());
                 return;
             }
+            ++frame;
         }
-        if (encoder.finish() != 0) {
-            state.SkipWithError("ffmpeg failed");
+        if (!video->finish(BatchFrames * 1000 / 60, error)) {
+            state.SkipWithError(error.c_str());
             return;
         }
     }
@@ -177,16 +184,90 @@ void BM_DrawReadEncode(benchmark::State& state, const char* preset) {
     state.SetLabel(std::string(preset) + ", " + packKind);
 }
 
-// The built show-capture as a user runs it, in the pack's folder; its progress lines go to a log
-// beside the output. Returns the wall-clock seconds, or a negative value when it failed.
-double runCaptureProgram(const std::string& args, const testsupport::TempDir& out) {
-    const std::string command = std::string("\"") + SHOW_CAPTURE_PATH + "\" " + args + " 2>>\"" +
-                                out.file("capture.log") + "\"";
-    std::string error;
+// What one run of a capture program took: wall-clock seconds, the processor seconds of the
+// program with everything it waited for (its own threads, llvmpipe's, an ffmpeg it ran), and of
+// the ffmpeg processes alone.
+struct ProgramRun {
+    bool ok = false;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    double ffmpegCpuSeconds = 0;
+};
+
+// A directory with an `ffmpeg` that runs the real one and then writes the processor time of what
+// it ran (the shell's `times`) to $SHOW_BENCH_FFMPEG_TIMES, first on PATH for a program that
+// pipes to ffmpeg.
+class FfmpegMeter {
+  public:
+    FfmpegMeter() {
+        const std::optional<std::string> real = findProgram("ffmpeg");
+        const std::string script = dir_.file("ffmpeg");
+        std::ofstream out(script);
+        out << "#!/bin/sh\n\"" << real.value_or("/usr/bin/ffmpeg") << "\" \"$@\"\n"
+            << "status=$?\ntimes >>\"$SHOW_BENCH_FFMPEG_TIMES\"\nexit $status\n";
+        out.close();
+        chmod(script.c_str(), 0755);
+    }
+    std::string path() const { return dir_.path(); }
+    // The children's line of each `times` written to `file`: user and system time, summed.
+    static double secondsIn(const std::string& file) {
+        std::ifstream in(file);
+        std::string own, children;
+        double total = 0;
+        while (std::getline(in, own) && std::getline(in, children)) {
+            int um = 0, sm = 0;
+            double us = 0, ss = 0;
+            if (std::sscanf(children.c_str(), "%dm%lfs %dm%lfs", &um, &us, &sm, &ss) == 4) {
+                total += um * 60 + us + sm * 60 + ss;
+            }
+        }
+        return total;
+    }
+
+  private:
+    testsupport::TempDir dir_;
+};
+
+double seconds(timeval t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// Runs `program` with `args` in the pack's folder as a user would, its standard error to a log
+// in `out`, and measures it.
+ProgramRun runCaptureProgram(const std::string& program, const std::vector<std::string>& args,
+                             const testsupport::TempDir& out) {
+    static FfmpegMeter meter;
+    const std::string times = out.file("ffmpeg-times.txt");
+    std::remove(times.c_str());
+    const std::string log = out.file("capture.log");
+    ProgramRun run;
     const auto start = std::chrono::steady_clock::now();
-    const int status = runProgram({"sh", "-c", command}, error);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string path = meter.path() + ":" + std::getenv("PATH");
+        setenv("PATH", path.c_str(), 1);
+        setenv("SHOW_BENCH_FFMPEG_TIMES", times.c_str(), 1);
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(fd, STDERR_FILENO);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
+        return run;
+    }
     const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-    return status == 0 ? taken.count() : -1.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.wallSeconds = taken.count();
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.ffmpegCpuSeconds = FfmpegMeter::secondsIn(times);
+    return run;
 }
 
 // One second of frames late in the show against one second at its start, with the same options:
@@ -196,15 +277,21 @@ void BM_CaptureLateAgainstEarly(benchmark::State& state) {
     double early = 0, late = 0;
     for (auto _ : state) {
         testsupport::TempDir out;
-        const std::string options = " --fps 60 --size 320x180 --frames \"" + out.path() + "\"";
-        const double e = runCaptureProgram("--from 0 --to 1000" + options, out);
-        const double l = runCaptureProgram("--from 150000 --to 151000" + options, out);
-        if (e < 0 || l < 0) {
+        const std::vector<std::string> options = {"--fps",   "60",       "--size",
+                                                  "320x180", "--frames", out.path()};
+        auto range = [&](const char* from, const char* to) {
+            std::vector<std::string> args = {"--from", from, "--to", to};
+            args.insert(args.end(), options.begin(), options.end());
+            return runCaptureProgram(SHOW_CAPTURE_PATH, args, out);
+        };
+        const ProgramRun e = range("0", "1000");
+        const ProgramRun l = range("150000", "151000");
+        if (!e.ok || !l.ok) {
             state.SkipWithError("show-capture failed");
             return;
         }
-        early += e;
-        late += l;
+        early += e.wallSeconds;
+        late += l.wallSeconds;
     }
     const double n = double(state.iterations());
     state.counters["early_s"] = early / n;
@@ -214,30 +301,50 @@ void BM_CaptureLateAgainstEarly(benchmark::State& state) {
 }
 
 // The whole show as a video with its sound track, at 1280x720 and 60 fps with the default
-// preset: wall-clock seconds against the show's own length, and the processor time it took
-// (show-capture, llvmpipe's threads and ffmpeg together).
-void BM_WholeShowVideo(benchmark::State& state) {
+// preset, by the program that piped every frame to ffmpeg and by today's, variable rate and
+// --cfr: wall-clock seconds against the show's own length, the processor time of show-capture
+// (with llvmpipe's threads) and of ffmpeg, and the file's size.
+void BM_WholeShowVideo(benchmark::State& state, const char* program, const char* extra) {
+    if (!std::filesystem::exists(program)) {
+        state.SkipWithError(
+            (std::string("no ") + program + " (bench/capture/build-baseline)").c_str());
+        return;
+    }
     preparePack();
-    double taken = 0, cpu = 0;
+    double taken = 0, cpu = 0, ffmpegCpu = 0, megabytes = 0, load = 0;
     for (auto _ : state) {
         testsupport::TempDir out;
-        const double cpuStart = cpuSeconds();
-        const double t =
-            runCaptureProgram("--size 1280x720 --out \"" + out.file("show.mp4") + "\"", out);
-        if (t < 0) {
-            state.SkipWithError("show-capture failed");
+        // The machine's load as the run starts: on shared cores the times follow it.
+        double loads[1] = {0};
+        getloadavg(loads, 1);
+        load += loads[0];
+        std::vector<std::string> args = {"--size", "1280x720", "--out", out.file("show.mp4")};
+        if (*extra) {
+            args.push_back(extra);
+        }
+        const ProgramRun run = runCaptureProgram(program, args, out);
+        if (!run.ok) {
+            state.SkipWithError((std::string(program) + " failed").c_str());
             return;
         }
-        taken += t;
-        cpu += cpuSeconds() - cpuStart;
+        taken += run.wallSeconds;
+        cpu += run.cpuSeconds;
+        ffmpegCpu += run.ffmpegCpuSeconds;
+        megabytes += double(std::filesystem::file_size(out.file("show.mp4"))) / 1e6;
     }
     const double n = double(state.iterations());
     const double showSeconds = SceneEndTimes[SceneCount - 1] / 1000.0;
     state.counters["capture_s"] = taken / n;
-    state.counters["show_s"] = showSeconds;
     state.counters["x_show_length"] = taken / n / showSeconds;
     state.counters["cpu_s"] = cpu / n;
-    state.SetLabel(packKind);
+    state.counters["capture_cpu_s"] = (cpu - ffmpegCpu) / n;
+    state.counters["ffmpeg_cpu_s"] = ffmpegCpu / n;
+    state.counters["file_MB"] = megabytes / n;
+    state.counters["load_1min"] = load / n;
+    const bool baseline = std::string(program) == SHOW_CAPTURE_BASELINE_PATH;
+    state.SetLabel(
+        std::string(baseline ? "show-capture of " SHOW_CAPTURE_BASELINE_COMMIT : "show-capture") +
+        ", " + packKind);
 }
 
 // Sizes in order, so that each opens its window once.
@@ -257,7 +364,19 @@ BENCHMARK_CAPTURE(BM_DrawReadEncode, ultrafast, "ultrafast")->Args({1920, 1080})
 BENCHMARK_CAPTURE(BM_DrawReadEncode, veryfast, "veryfast")->Args({1920, 1080})->Apply(sizes);
 
 BENCHMARK(BM_CaptureLateAgainstEarly)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_WholeShowVideo)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+// One after the other in one run, so that the machine's load is alike for the three.
+BENCHMARK_CAPTURE(BM_WholeShowVideo, piped_to_ffmpeg, SHOW_CAPTURE_BASELINE_PATH, "")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_WholeShowVideo, variable_rate, SHOW_CAPTURE_PATH, "")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_WholeShowVideo, cfr, SHOW_CAPTURE_PATH, "--cfr")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     // A benchmark, not the show: headless unless the caller chose a video driver.

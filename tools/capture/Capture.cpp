@@ -1,19 +1,17 @@
 #include "Capture.h"
 
-#include "AudioMix.h"
 #include "CaptureRange.h"
 #include "FrameWriter.h"
-#include "YuvConverter.h"
 #include "PngFile.h"
-#include "Process.h"
 #include "Progress.h"
+#include "SoundTrack.h"
+#include "VideoFile.h"
 
 #include "draw/Composite.h"
 #include "draw/FishTableau.h"
 #include "manifest/Manifest.h"
 #include "platform/Display.h"
 #include "platform/ShowClock.h"
-#include "platform/SoundFile.h"
 #include "platform/SoundLayer.h"
 #include "platform/SoundProblem.h"
 #include "show/FramePlan.h"
@@ -30,8 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,11 +48,11 @@ void report(const std::string& message) {
     std::fprintf(stderr, "show-capture: %s\n", message.c_str());
 }
 
-// The temporary files of a video capture (the sound track and the video being written), removed
+// The temporary file of a video capture (the video being written), removed
 // however the capture ends: on return, on exit() (a cue that fails to open ends the show's way,
 // with status 1, in the middle of the frames), and on Ctrl-C or a termination signal. Kept in
 // plain arrays so the signal handler may use them.
-constexpr int TempFileCount = 2;
+constexpr int TempFileCount = 1;
 char tempFiles[TempFileCount][4096] = {};
 
 void removeTempFiles() {
@@ -170,11 +168,6 @@ void renderFrames(const CaptureOptions& o, int64_t first, int64_t end, ClockOf c
 }
 
 bool checkInputs(const CaptureOptions& o) {
-    if (o.output == CaptureOutput::Video && !findProgram("ffmpeg")) {
-        report("ffmpeg is not installed (or not on PATH); the video needs it: "
-               "apt-get install ffmpeg");
-        return false;
-    }
     // Each file the capture reads, in the order the show meets them. One that the show's readers
     // refuse would stop the capture where the show stops, with the show's line, which names no
     // file (a cue's, after the frames before it): it is named here instead, before any frame,
@@ -247,40 +240,13 @@ std::string framePath(const std::string& dir, int64_t n) {
     return (fs::path(dir) / name).string();
 }
 
-// The sound of the capture: every stream the show starts, each decoded whole at MixRate in stereo
-// and placed at its start clock, cut to the plan's samples. A file that cannot be decoded is left
-// out and named in `undecodable`, with its reason.
-void mixSoundTrack(const std::vector<StartedStream>& started, const CaptureRange& plan,
-                   std::vector<float>& mix, std::map<std::string, int>& undecodable) {
-    std::map<std::string, std::vector<float>> decoded;
-    std::vector<PlacedSound> placed;
-    for (const StartedStream& s : started) {
-        if (s.channel < 0) {
-            continue; // no free channel: the show did not hear it either
-        }
-        if (undecodable.count(s.fileName) != 0) {
-            continue;
-        }
-        auto it = decoded.find(s.fileName);
-        if (it == decoded.end()) {
-            DecodedSound sound = decodeSoundFile(s.fileName, int(MixRate));
-            if (sound.error != 0) {
-                undecodable[s.fileName] = sound.error;
-                continue;
-            }
-            it = decoded.emplace(s.fileName, std::move(sound.samples)).first;
-        }
-        placed.push_back(PlacedSound{&it->second, clockSample(s.clockMs)});
-    }
-    mix = mixSounds(placed, plan.firstSample, plan.endSample);
-}
-
 int captureStill(const CaptureOptions& o) {
     const int64_t before = firstFrameAtOrAfter(o.atMs, o.fps);
     ProgressBar progress(before + 1);
     FrameWriter writer(o.width, o.height,
                        [&o](int64_t, const std::vector<uint8_t>& rgb, bool, std::string& error) {
-                           return writePng(o.outPath, o.width, o.height, rgb, error);
+                           return writePng(o.outPath, o.width, o.height, rgb, RowOrder::BottomFirst,
+                                           error);
                        });
     // The frames before it at the frame rate's clock values, then the one at the clock asked for.
     renderFrames(
@@ -302,7 +268,7 @@ int captureFrames(const CaptureOptions& o) {
     FrameWriter writer(o.width, o.height,
                        [&o](int64_t n, const std::vector<uint8_t>& rgb, bool, std::string& error) {
                            return writePng(framePath(o.framesDir, n), o.width, o.height, rgb,
-                                           error);
+                                           RowOrder::BottomFirst, error);
                        });
     renderFrames(
         o, plan.first, plan.end, [&o](int64_t n) { return frameClockMs(n, o.fps); }, writer,
@@ -335,102 +301,86 @@ std::vector<StartedStream> streamsOfPlan(const CaptureOptions& o, const CaptureR
     return started;
 }
 
-// One pass: the frames go to ffmpeg as planar YUV, each new picture converted once on the
-// writer's thread and a repeated one sent again as it is, while ffmpeg encodes the sound track,
-// mixed beforehand, beside them. The video is written under a temporary name and takes its own
+// One pass, in this process: the output is opened and the music decoded while the show starts
+// up; then, with the cues' starts known from the frame plan, the sound track is mixed and encoded
+// on a thread of its own while the frames are drawn, and each new picture is converted and
+// encoded once on the writer's thread. A repeated frame is held longer (variable rate) or the same
+// picture is encoded again (--cfr). The video is written under a temporary name and takes its own
 // only when it is complete, so no half-made video stays behind under the name of a finished one.
 int captureVideo(const CaptureOptions& o) {
     const CaptureRange plan = planCaptureRange(o.fromMs, o.toMs, o.fps);
     TempFileRemover removeAtReturn;
-    // The temporary video ends as the output does, so that ffmpeg picks the container the user
-    // asked for.
-    const std::string soundTrack = makeTempFileBeside(0, o.outPath, ".f32");
+    // The temporary video ends as the output does, so that the container is the one asked for.
     const std::string video =
-        makeTempFileBeside(1, o.outPath, fs::path(o.outPath).extension().string());
-    if (soundTrack.empty() || video.empty()) {
+        makeTempFileBeside(0, o.outPath, fs::path(o.outPath).extension().string());
+    if (video.empty()) {
         report("cannot make a temporary file beside " + o.outPath);
         return 1;
     }
-
-    // A cue that cannot be opened ends the capture the show's way when its scene starts; one
-    // that opens but cannot be decoded to its end is reported once the frames are done.
-    std::vector<float> mix;
-    std::map<std::string, int> undecodable;
-    mixSoundTrack(streamsOfPlan(o, plan), plan, mix, undecodable);
-    {
-        std::ofstream out(soundTrack, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(mix.data()),
-                  std::streamsize(mix.size() * sizeof(float)));
-        if (!out.flush()) {
-            report("cannot write the sound track beside " + o.outPath);
-            return 1;
-        }
-    }
-
-    const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-    PipedProcess encoder;
+    VideoSettings settings;
+    settings.path = video;
+    settings.width = o.width;
+    settings.height = o.height;
+    settings.fps = o.fps;
+    settings.constantRate = o.cfr;
+    settings.preset = o.preset;
+    settings.sampleRate = int(MixRate);
     std::string error;
-    if (!encoder.start({"ffmpeg",    "-hide_banner",
-                        "-loglevel", "error",
-                        "-f",        "rawvideo",
-                        "-pix_fmt",  "yuv420p",
-                        "-s",        size,
-                        "-r",        std::to_string(o.fps),
-                        "-i",        "pipe:0",
-                        "-f",        "f32le",
-                        "-ar",       std::to_string(MixRate),
-                        "-ac",       "2",
-                        "-i",        soundTrack,
-                        "-map",      "0:v:0",
-                        "-map",      "1:a:0",
-                        "-c:v",      "libx264",
-                        "-preset",   o.preset,
-                        "-crf",      "18",
-                        "-pix_fmt",  "yuv420p",
-                        "-c:a",      "aac",
-                        "-b:a",      "192k",
-                        "-movflags", "+faststart",
-                        "-y",        video},
-                       error)) {
+    std::unique_ptr<VideoFile> file = VideoFile::open(settings, error);
+    if (!file) {
         report(error);
         return 1;
     }
+    // Start-up always starts the music; the fish tableau's capture has it too.
+    SoundTrack sound(*file, {MusicFile});
+    if (!startUp(o)) {
+        return 1;
+    }
+    // A cue that cannot be opened ends the capture the show's way when its scene starts; one
+    // that opens but cannot be decoded to its end is reported once the frames are done.
+    sound.mix(streamsOfPlan(o, plan), plan.firstSample, plan.endSample);
 
+    const int64_t firstClock = frameClockMs(plan.first, o.fps);
     ProgressBar progress(plan.end);
     {
-        YuvConverter converter(o.width, o.height);
-        std::vector<uint8_t> yuv;
         FrameWriter writer(
             o.width, o.height,
-            [&](int64_t, const std::vector<uint8_t>& rgb, bool repeated, std::string&) {
-                if (!repeated) {
-                    converter.convert(rgb, yuv);
+            [&](int64_t n, const std::vector<uint8_t>& rgb, bool repeated, std::string& failure) {
+                if (repeated) {
+                    return file->repeatPicture(n - plan.first, failure);
                 }
-                return encoder.write(yuv.data(), yuv.size());
+                return file->addPicture(n - plan.first, frameClockMs(n, o.fps) - firstClock,
+                                        rgb.data(), failure);
             });
         renderFrames(
             o, plan.first, plan.end, [&o](int64_t n) { return frameClockMs(n, o.fps); }, writer,
             progress);
-        std::string ignored;
-        if (!writer.finish(ignored)) {
-            int status = encoder.finish();
-            report("ffmpeg stopped taking frames (exit status " + std::to_string(status) + ")");
+        if (!writer.finish(error)) {
+            report(error);
             return 1;
         }
     }
     progress.finish();
+    std::map<std::string, int> undecodable;
+    if (!sound.finish(undecodable, error)) {
+        report(error);
+        return 1;
+    }
     for (const StartedStream& s : soundLayerStartedStreams()) {
         auto bad = undecodable.find(s.fileName);
         if (bad != undecodable.end()) {
-            encoder.finish();
             report("cannot decode " + s.fileName + ": " + soundErrorText(uint32_t(bad->second)));
             return 1;
         }
     }
-    if (int status = encoder.finish(); status != 0) {
-        report("ffmpeg failed to encode the video (exit status " + std::to_string(status) + ")");
+    if (!file->finish(frameClockMs(plan.end, o.fps) - firstClock, error)) {
+        report(error);
         return 1;
     }
+    std::fprintf(stderr, "%lld pictures encoded, %lld frames repeated the one before\n",
+                 static_cast<long long>(file->picturesEncoded()),
+                 static_cast<long long>(file->repeats()));
+    file.reset();
     std::error_code ec;
     fs::rename(video, o.outPath, ec);
     if (ec) {
@@ -438,7 +388,7 @@ int captureVideo(const CaptureOptions& o) {
         return 1;
     }
     // Renamed: nothing left to remove under the temporary name.
-    tempFiles[1][0] = '\0';
+    tempFiles[0][0] = '\0';
     return 0;
 }
 
@@ -475,16 +425,15 @@ std::vector<std::string> captureDataFiles(const CaptureOptions& o) {
 }
 
 int runCapture(const CaptureOptions& o) {
-    if (!checkInputs(o) || !startUp(o)) {
+    if (!checkInputs(o)) {
         return 1;
     }
-    switch (o.output) {
-    case CaptureOutput::Still:
-        return captureStill(o);
-    case CaptureOutput::Frames:
-        return captureFrames(o);
-    case CaptureOutput::Video:
+    // A video opens its output and starts on its sound before start-up.
+    if (o.output == CaptureOutput::Video) {
         return captureVideo(o);
     }
-    return 1;
+    if (!startUp(o)) {
+        return 1;
+    }
+    return o.output == CaptureOutput::Still ? captureStill(o) : captureFrames(o);
 }

@@ -40,11 +40,13 @@ ParsedOptions fail(std::string message) {
 } // namespace
 
 std::string usageText() {
-    return "usage: show-capture --out FILE [--fps N] [--size WxH] [--from MS] [--to MS]\n"
+    return "usage: show-capture --out FILE [--cfr] [--fps N] [--size WxH] [--from MS] [--to MS]\n"
            "       show-capture --frames DIR [--fps N] [--size WxH] [--from MS] [--to MS]\n"
            "       show-capture --at MS --out FILE.png [--fps N] [--size WxH]\n"
            "Renders the show offline, run in the folder that holds data/.\n"
-           "  --out FILE     H.264 video with the sound track (ffmpeg), or with --at one PNG\n"
+           "  --out FILE     H.264 video with the sound track, or with --at one PNG; each\n"
+           "                 picture is held until the next (variable frame rate)\n"
+           "  --cfr          the video with every frame of the constant rate, for editors\n"
            "  --frames DIR   one PNG per frame, DIR/frame-NNNNNN.png, NNNNNN the frame number\n"
            "  --at MS        the frame the show draws at clock MS, after the frames before it\n"
            "  --fps N        frames per second, 1 to 1000 (60); frame n is drawn at n*1000/N ms\n"
@@ -59,12 +61,13 @@ std::string usageText() {
 
 ParsedOptions parseCaptureOptions(int argc, const char* const* argv) {
     std::optional<std::string> out, frames, at, fps, size, from, to, fish, preset;
+    bool cfr = false;
     const std::vector<ValuedOption> known = {
         {"--out", &out}, {"--frames", &frames}, {"--at", &at},
         {"--fps", &fps}, {"--size", &size},     {"--from", &from},
         {"--to", &to},   {"--fish", &fish},     {"--preset", &preset}};
 
-    const ScannedCommandLine scan = scanCommandLine(argc, argv, known);
+    const ScannedCommandLine scan = scanCommandLine(argc, argv, known, {{"--cfr", &cfr}});
     if (scan.help) {
         ParsedOptions parsed;
         parsed.ok = true;
@@ -164,9 +167,14 @@ ParsedOptions parseCaptureOptions(int argc, const char* const* argv) {
         }
         o.output = CaptureOutput::Video;
         o.outPath = *out;
+        o.cfr = cfr;
     } else {
         return fail("say where the capture goes: --out FILE, --frames DIR, or --at MS --out "
                     "FILE.png");
+    }
+
+    if (cfr && o.output != CaptureOutput::Video) {
+        return fail("--cfr sets a video's frame rate: it goes with --out FILE, without --at");
     }
 
     if (o.output != CaptureOutput::Still) {

@@ -24,6 +24,9 @@ struct CaptureOptions {
     uint32_t atMs = 0; // the clock of the single frame (Still)
     int fish = -1;     // -1 for the timeline, 0 or 1 for the fish tableau in that mode
     std::string preset = "veryfast"; // x264 preset
+    // Video: every frame of the constant rate, instead of each picture held until the next one
+    // at its frame's clock value.
+    bool cfr = false;
 };
 
 // The default end of the range: the end of the show's last scene.

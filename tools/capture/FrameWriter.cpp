@@ -63,8 +63,9 @@ bool FrameWriter::failed() {
 }
 
 void FrameWriter::run() {
-    const size_t row = size_t(width_) * 3;
-    std::vector<uint8_t> rgb(row * size_t(height_));
+    // The pixels handed on last, kept to hand on again and to compare the next frame with.
+    std::vector<uint8_t> last;
+    bool haveLast = false;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
@@ -80,19 +81,27 @@ void FrameWriter::run() {
         std::string error;
         bool ok = true;
         if (!skip) {
-            if (!job.repeat) {
-                // OpenGL reads the bottom row first; pictures and video want the top row first.
-                for (int y = 0; y < height_; ++y) {
-                    std::memcpy(&rgb[size_t(y) * row], &job.bottomUp[size_t(height_ - 1 - y) * row],
-                                row);
+            bool repeated = job.repeat;
+            if (!repeated) {
+                // A drawn frame that came out as the one before it (a picture at rest, a phase
+                // that has ended) is a repeat too; a memcmp costs far less than an encode.
+                repeated = haveLast && job.bottomUp.size() == last.size() &&
+                           std::memcmp(job.bottomUp.data(), last.data(), last.size()) == 0;
+                if (!repeated) {
+                    // Keep these pixels; the buffer they replace goes back for reuse.
+                    std::swap(last, job.bottomUp);
+                    haveLast = true;
                 }
             }
-            ok = sink_(job.n, rgb, job.repeat, error);
+            ok = sink_(job.n, last, repeated, error);
         }
 
         lock.lock();
         if (!job.repeat) {
-            spare_.push_back(std::move(job.bottomUp));
+            // The first frame's buffer stays as `last`: one more buffer is made in its place.
+            if (!job.bottomUp.empty()) {
+                spare_.push_back(std::move(job.bottomUp));
+            }
             --buffersOut_;
         }
         if (!ok && !failed_) {

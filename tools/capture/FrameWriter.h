@@ -1,7 +1,8 @@
 #pragma once
-// Where captured frames go, on a thread of its own: the pixels read back from frame n are turned
-// top row first and handed on (to a PNG file or to the encoder's pipe) while the capture draws
-// frame n + 1. A frame that repeats the one before is handed on again without being read back.
+// Where captured frames go, on a thread of its own: the pixels read back from frame n are handed
+// on (to a PNG file or to the video's encoder) while the capture draws frame n + 1. A frame that
+// repeats the one before, whether the capture knew it without drawing it or its pixels came out
+// the same, is handed on as a repeat, so the sink need not convert or encode it again.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -14,10 +15,10 @@
 
 class FrameWriter {
   public:
-    // Takes frame n as `width` x `height` RGB pixels, top row first; `repeated` when they are
-    // those of the frame handed on before it, unchanged. Returns false with `error` set to stop
-    // the capture.
-    using Sink = std::function<bool(int64_t n, const std::vector<uint8_t>& rgb, bool repeated,
+    // Takes frame n as `width` x `height` RGB pixels, bottom row first as OpenGL reads them;
+    // `repeated` when they are those of the frame handed on before it, unchanged. Returns false
+    // with `error` set to stop the capture.
+    using Sink = std::function<bool(int64_t n, const std::vector<uint8_t>& bottomUp, bool repeated,
                                     std::string& error)>;
 
     FrameWriter(int width, int height, Sink sink);

@@ -3,7 +3,7 @@
 #include <png.h>
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-              std::string& error) {
+              RowOrder order, std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
@@ -13,7 +13,9 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         error = "picture buffer does not match its size";
         return false;
     }
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
+    // A negative stride tells libpng that the buffer holds the bottom row first.
+    const png_int_32 stride = order == RowOrder::TopFirst ? width * 3 : -width * 3;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), stride, nullptr)) {
         error = "cannot write " + path + ": " + image.message;
         png_image_free(&image);
         return false;

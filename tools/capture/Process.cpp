@@ -87,60 +87,6 @@ std::optional<std::string> findProgram(const std::string& name) {
     return std::nullopt;
 }
 
-PipedProcess::~PipedProcess() {
-    if (pid_ > 0) {
-        finish();
-    }
-}
-
-bool PipedProcess::start(const std::vector<std::string>& args, std::string& error) {
-    // A child that stops reading must show up as a failed write, not kill us with SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        return false;
-    }
-    int pid = spawn(args, fds[0], fds[1], error);
-    close(fds[0]);
-    if (pid < 0) {
-        close(fds[1]);
-        return false;
-    }
-    pid_ = pid;
-    fd_ = fds[1];
-    return true;
-}
-
-bool PipedProcess::write(const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd_, p, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-int PipedProcess::finish() {
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
-    if (pid_ <= 0) {
-        return -1;
-    }
-    int status = waitStatus(pid_);
-    pid_ = -1;
-    return status;
-}
-
 int runProgram(const std::vector<std::string>& args, std::string& error) {
     int pid = spawn(args, -1, -1, error);
     if (pid < 0) {

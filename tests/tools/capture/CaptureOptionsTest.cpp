@@ -21,6 +21,7 @@ struct AcceptCase {
     int fps, width, height;
     uint32_t fromMs, toMs, atMs;
     int fish;
+    bool cfr = false;
 };
 
 class AcceptedCommandLine : public ::testing::TestWithParam<AcceptCase> {};
@@ -41,6 +42,7 @@ TEST_P(AcceptedCommandLine, GivesTheCapture) {
         EXPECT_EQ(o.atMs, c.atMs);
     }
     EXPECT_EQ(o.fish, c.fish);
+    EXPECT_EQ(o.cfr, c.cfr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,6 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  13500,
                                  0,
                                  -1},
+                      AcceptCase{"ConstantRateVideo",
+                                 {"--cfr", "--out", "show.mkv", "--fps", "30"},
+                                 CaptureOutput::Video,
+                                 30,
+                                 1920,
+                                 1080,
+                                 0,
+                                 165000,
+                                 0,
+                                 -1,
+                                 true},
                       AcceptCase{"FramesFolder",
                                  {"--frames", "out", "--to", "500", "--size=32X18"},
                                  CaptureOutput::Frames,
@@ -176,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--frames", "f", "--fps", "1", "--from", "1", "--to", "999"},
                    "no frame"},
         RefuseCase{"FishModeTwo", {"--out", "a.mp4", "--fish", "2"}, "--fish 2"},
-        RefuseCase{"UnknownPreset", {"--out", "a.mp4", "--preset", "quick"}, "--preset quick"}),
+        RefuseCase{"UnknownPreset", {"--out", "a.mp4", "--preset", "quick"}, "--preset quick"},
+        RefuseCase{"ConstantRateFrames", {"--frames", "f", "--cfr"}, "--cfr"},
+        RefuseCase{"ConstantRateStill", {"--at", "5000", "--out", "a.png", "--cfr"}, "--cfr"}),
     [](const ::testing::TestParamInfo<RefuseCase>& info) { return info.param.name; });
 
 } // namespace

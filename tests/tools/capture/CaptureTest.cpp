@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,9 +86,120 @@ bool readPicture(const std::string& path, std::vector<uint8_t>& rgb) {
     return w == Width && h == Height;
 }
 
+// A video's pictures as decoded, each with its time on the video's time line.
+struct DecodedFrame {
+    int64_t ms;
+    std::vector<uint8_t> rgb;
+};
+
+// Every picture the video holds, in order, as it stores them (no frames made up or dropped to
+// reach a constant rate).
+std::vector<DecodedFrame> decodeVideo(const std::string& video) {
+    std::vector<DecodedFrame> frames;
+    auto times = commandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                               "frame=best_effort_timestamp_time -of csv=p=0 '" +
+                               video + "'");
+    auto pixels = commandOutput("ffmpeg -v error -i '" + video +
+                                "' -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
+    const size_t frameBytes = size_t(Width) * Height * 3;
+    std::string text(times.begin(), times.end());
+    size_t at = 0;
+    size_t k = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        // A frame's side data, when it has any, comes as a line of its own without a time.
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) {
+            continue;
+        }
+        if ((k + 1) * frameBytes > pixels.size()) {
+            ADD_FAILURE() << "fewer pictures than time stamps in " << video;
+            break;
+        }
+        frames.push_back(DecodedFrame{std::llround(std::stod(line) * 1000.0),
+                                      std::vector<uint8_t>(pixels.begin() + k * frameBytes,
+                                                           pixels.begin() + (k + 1) * frameBytes)});
+        ++k;
+    }
+    if (k * frameBytes != pixels.size()) {
+        ADD_FAILURE() << "more pictures than time stamps in " << video;
+    }
+    return frames;
+}
+
+// The picture a player shows at `ms`: the last one that starts at or before it.
+const DecodedFrame* frameAt(const std::vector<DecodedFrame>& frames, int64_t ms) {
+    const DecodedFrame* shown = nullptr;
+    for (const DecodedFrame& f : frames) {
+        if (f.ms <= ms) {
+            shown = &f;
+        }
+    }
+    return shown;
+}
+
+// The mean difference of two pictures of the same size, per colour value.
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) {
+        return 255.0;
+    }
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        sum += std::abs(int(a[i]) - int(b[i]));
+    }
+    return sum / double(a.size());
+}
+
+// The still that show-capture --at draws at `clockMs` at 60 fps in the pack at `dir`.
+std::vector<uint8_t> still(const testsupport::TempDir& dir, uint32_t clockMs) {
+    const std::string name = "at-" + std::to_string(clockMs) + ".png";
+    CaptureRun run =
+        capture(dir.path(), "--at " + std::to_string(clockMs) + " --size 160x90 --out " + name);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<uint8_t> rgb;
+    readPicture(dir.file(name), rgb);
+    return rgb;
+}
+
+// What H.264 at the capture's quality leaves of a picture this small: the same picture differs
+// by well under this, the frame before or after it in these ranges by far more.
+constexpr double EncoderError = 2.0;
+
+// `shown` is the picture `want` to the encoder's error, and, where `want` and `other` (a picture
+// of a frame before or after it) differ, far nearer `want`. (At this size a sprite that moves by
+// a pixel or two may be left where it was by the encoder: the cases change more than that.)
+void expectShows(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& want,
+                 const std::vector<uint8_t>& other) {
+    ASSERT_EQ(shown.size(), want.size());
+    ASSERT_EQ(other.size(), want.size());
+    EXPECT_LT(meanDifference(shown, want), EncoderError);
+    double fromWant = 0, fromOther = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i + 2 < want.size(); i += 3) {
+        int apart = 0, offWant = 0, offOther = 0;
+        for (size_t c = i; c < i + 3; ++c) {
+            apart += std::abs(int(want[c]) - int(other[c]));
+            offWant += std::abs(int(shown[c]) - int(want[c]));
+            offOther += std::abs(int(shown[c]) - int(other[c]));
+        }
+        if (apart > 60) {
+            ++differing;
+            fromWant += offWant;
+            fromOther += offOther;
+        }
+    }
+    ASSERT_GT(differing, 0u) << "the case tells nothing apart";
+    EXPECT_LT(2 * fromWant, fromOther) << differing << " pixels tell the two apart";
+}
+
 // One video around the start of scene 3, at 60 fps: frames 1038 to 1073 (clock 17300 to 17883).
 // Scene 3 begins on frame 1050, the first past 17485 ms, at clock 17500, and its first frame
-// starts data/soap.wav (330 Hz, 0.3 s): 200 ms into the video.
+// starts data/soap.wav (330 Hz, 0.3 s): 200 ms into the video. Scene 2 before it is one picture
+// at rest, so the video holds it from 0 to 200 ms; the parade moves on every frame.
 class VideoCapture : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -109,38 +221,47 @@ class VideoCapture : public ::testing::Test {
 testsupport::TempDir* VideoCapture::pack_ = nullptr;
 CaptureRun* VideoCapture::run_ = nullptr;
 
-TEST_F(VideoCapture, HoldsOneFramePerClockStepAndSoundAsLongAsTheFrames) {
-    auto out = commandOutput("ffprobe -v error -count_frames -show_entries "
-                             "stream=codec_type,codec_name,nb_read_frames,width,height,pix_fmt,"
-                             "duration,sample_rate,channels -of compact '" +
+TEST_F(VideoCapture, HoldsEachPictureFromItsFrameUntilTheNextAndSoundAsLongAsTheFrames) {
+    auto out = commandOutput("ffprobe -v error -show_entries "
+                             "stream=codec_type,codec_name,width,height,pix_fmt,duration,"
+                             "sample_rate,channels -of compact '" +
                              video() + "'");
     std::string text(out.begin(), out.end());
     // One line a stream; the fields in ffprobe's order.
     EXPECT_NE(text.find("codec_name=h264|codec_type=video|width=160|height=90|pix_fmt=yuv420p|"
-                        "duration=0.600000|nb_read_frames=36\n"),
+                        "duration=0.600000\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("codec_type=audio|sample_rate=44100|channels=2|duration=0.600000|"),
+    EXPECT_NE(text.find("codec_type=audio|sample_rate=44100|channels=2|duration=0.600000\n"),
               std::string::npos)
         << text;
+    // Scene 2's picture is held from the first frame to scene 3's first (17500 ms); from there
+    // each picture starts on a frame of the plan, floor(n * 1000 / 60) ms, less the first
+    // frame's 17300, and lasts until the next picture that differs from it.
+    const std::vector<DecodedFrame> frames = decodeVideo(video());
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0].ms, 0);
+    EXPECT_EQ(frames[1].ms, 200);
+    for (size_t k = 1; k < frames.size(); ++k) {
+        const int64_t clock = 17300 + frames[k].ms;
+        const int64_t n = (clock * 60 + 999) / 1000;
+        EXPECT_EQ(n * 1000 / 60, clock) << "picture " << k << " is off the frame plan";
+        EXPECT_GT(frames[k].ms, frames[k - 1].ms);
+    }
+    EXPECT_LE(frames.back().ms, 583);
 }
 
 TEST_F(VideoCapture, SceneChangesOnItsFirstFrameWithRowsTopFirst) {
-    auto frames = commandOutput("ffmpeg -v error -i '" + video() +
-                                "' -map 0:v:0 -f rawvideo -pix_fmt rgb24 -");
-    const size_t frameBytes = size_t(Width) * Height * 3;
-    ASSERT_EQ(frames.size(), 36 * frameBytes);
-    auto frame = [&](int k) {
-        return std::vector<uint8_t>(frames.begin() + k * frameBytes,
-                                    frames.begin() + (k + 1) * frameBytes);
-    };
-    // Frame 11 (clock 17483) is still scene 2, the full-screen news logo.
-    Rgb last2 = pixelAt(frame(11), Width, 20, 63);
+    const std::vector<DecodedFrame> frames = decodeVideo(video());
+    ASSERT_GE(frames.size(), 2u);
+    // Held from 0 (clock 17300) to the cut: scene 2, the full-screen news logo.
+    Rgb last2 = pixelAt(frameAt(frames, 183)->rgb, Width, 20, 63);
     EXPECT_TRUE(testsupport::near(last2, testPackColour("data/newslogo.tga"), 8))
         << describe(last2);
-    // Frame 12 (clock 17500) is scene 3: the parade's leading sprites at the left, x -0.6 to
+    // From 200 ms (clock 17500) scene 3: the parade's leading sprites at the left, x -0.6 to
     // -0.35 (columns 32 to 52).
-    expectParadeAtTheBottom(frame(12), 42, 8);
+    ASSERT_EQ(frames[1].ms, 200);
+    expectParadeAtTheBottom(frames[1].rgb, 42, 8);
 }
 
 TEST_F(VideoCapture, SoundTrackHoldsTheCueFromTheFrameThatStartedIt) {
@@ -184,6 +305,107 @@ TEST_F(VideoCapture, SoundTrackHoldsTheCueFromTheFrameThatStartedIt) {
     };
     EXPECT_LT(loudest(0, 8500), 0.02f);
     EXPECT_LT(loudest(22500, 26000), 0.02f);
+}
+
+// Variable and constant rate against the stills: the end of the parade, the snow flicker (another
+// picture on every frame, scene 4 from 57366 ms) and scene 5's picture at rest (from 58016 ms, held
+// to the end of the range), 57200 to 58600 ms at 60 fps.
+class RateCapture : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        pack_ = new testsupport::TempDir();
+        testsupport::writeTestPack(pack_->path());
+        const std::string range = " --size 160x90 --from 57200 --to 58600";
+        variable_ = new CaptureRun(capture(pack_->path(), "--out vfr.mp4" + range));
+        constant_ = new CaptureRun(capture(pack_->path(), "--cfr --out cfr.mkv" + range));
+    }
+    static void TearDownTestSuite() {
+        delete variable_;
+        delete constant_;
+        delete pack_;
+    }
+    void SetUp() override {
+        ASSERT_EQ(variable_->status, 0) << variable_->err;
+        ASSERT_EQ(constant_->status, 0) << constant_->err;
+    }
+    static testsupport::TempDir* pack_;
+    static CaptureRun* variable_;
+    static CaptureRun* constant_;
+};
+testsupport::TempDir* RateCapture::pack_ = nullptr;
+CaptureRun* RateCapture::variable_ = nullptr;
+CaptureRun* RateCapture::constant_ = nullptr;
+
+struct TimeCase {
+    const char* name;
+    int64_t videoMs;  // a time on the video's time line
+    uint32_t atMs;    // the still it must show then
+    uint32_t otherMs; // a still of a neighbouring frame, which it must not show
+};
+
+class VideoAtTime : public RateCapture, public ::testing::WithParamInterface<TimeCase> {};
+
+TEST_P(VideoAtTime, ShowsTheStillOfThatTime) {
+    const TimeCase& c = GetParam();
+    const std::vector<uint8_t> want = still(*pack_, c.atMs);
+    const std::vector<uint8_t> other = still(*pack_, c.otherMs);
+    const std::vector<DecodedFrame> frames = decodeVideo(pack_->file("vfr.mp4"));
+    const DecodedFrame* shown = frameAt(frames, c.videoMs);
+    ASSERT_NE(shown, nullptr);
+    SCOPED_TRACE("the picture from " + std::to_string(shown->ms) + " ms");
+    expectShows(shown->rgb, want, other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Capture, VideoAtTime,
+    ::testing::Values(
+        // The flicker's first frame (3442) and its second (3443), each against the other.
+        TimeCase{"FirstFlickerFrame", 166, 57366, 57383},
+        TimeCase{"SecondFlickerFrame", 183, 57383, 57366},
+        // Between two frames of the flicker: the earlier one is still shown.
+        TimeCase{"BetweenFlickerFrames", 190, 57383, 57400},
+        // Scene 5's picture held from 816 ms: shown at any time of the hold, as the still of
+        // that very time; the flicker's last frame is the picture before it.
+        TimeCase{"HeldPictureEarly", 900, 58100, 58000},
+        TimeCase{"HeldPictureLate", 1390, 58590, 58000}),
+    [](const ::testing::TestParamInfo<TimeCase>& info) { return info.param.name; });
+
+TEST_F(RateCapture, VariableRateHasEachFlickerFrameAndHoldsTheLastPicture) {
+    const std::vector<DecodedFrame> frames = decodeVideo(pack_->file("vfr.mp4"));
+    // The flicker shows another picture on each of its 39 frames (3442 to 3480), each at its
+    // own clock value; then scene 5's picture, from frame 3481, is held to the range's end.
+    std::vector<int64_t> expected;
+    for (int64_t n = 3442; n <= 3481; ++n) {
+        expected.push_back(n * 1000 / 60 - 57200);
+    }
+    std::vector<int64_t> times;
+    for (const DecodedFrame& f : frames) {
+        if (f.ms >= 166) {
+            times.push_back(f.ms);
+        }
+    }
+    EXPECT_EQ(times, expected);
+    auto out = commandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=duration "
+                             "-of csv=p=0 '" +
+                             pack_->file("vfr.mp4") + "'");
+    EXPECT_EQ(std::string(out.begin(), out.end()), "1.400000\n");
+}
+
+TEST_F(RateCapture, ConstantRateHasEveryFrameShowingWhatTheVariableRateShowsThen) {
+    const std::vector<DecodedFrame> variable = decodeVideo(pack_->file("vfr.mp4"));
+    const std::vector<DecodedFrame> constant = decodeVideo(pack_->file("cfr.mkv"));
+    // Frames 3432 to 3515, where the variable-rate video has fewer.
+    ASSERT_EQ(constant.size(), 84u);
+    EXPECT_LT(variable.size(), 84u);
+    for (size_t k = 0; k < constant.size(); ++k) {
+        SCOPED_TRACE("frame " + std::to_string(3432 + k));
+        // Frame k at k / 60 s from the first (Matroska keeps whole milliseconds).
+        EXPECT_NEAR(double(constant[k].ms - constant[0].ms), double(k) * 1000.0 / 60.0, 1.0);
+        const int64_t clock = int64_t(3432 + k) * 1000 / 60;
+        const DecodedFrame* shown = frameAt(variable, clock - 57200);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_LT(meanDifference(constant[k].rgb, shown->rgb), EncoderError);
+    }
 }
 
 // PNG frames around the start of scene 4 at 30 fps, whose snow flicker shows a different picture
@@ -333,10 +555,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "missing data/unicycles_background.tga"},
         FailureCase{"MissingMusic", "data/fast.mp3", "", "--frames f --to 100 --size 160x90", "", 1,
                     "missing data/fast.mp3"},
-        FailureCase{"NoFfmpeg", "", "", "--out v.mp4 --size 160x90 --to 100", "PATH=/nonexistent",
-                    1, "apt-get install ffmpeg"},
-        FailureCase{"FfmpegRefusesTheContainer", "", "", "--out v.webm --size 160x90 --to 100", "",
-                    1, "ffmpeg failed"},
+        // No program is run: a PATH without ffmpeg is fine.
+        FailureCase{"ContainerRefusesH264", "", "", "--out v.webm --size 160x90 --to 100",
+                    "PATH=/nonexistent", 1, "webm container cannot hold H.264"},
+        FailureCase{"NoContainerForTheName", "", "", "--out v.unknown --size 160x90 --to 100", "",
+                    1, "cannot tell a video container"},
         FailureCase{"FaultyOption", "", "", "--out v.mp4 --fps sixty", "", 2, "--fps sixty"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 

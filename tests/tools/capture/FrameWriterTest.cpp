@@ -1,5 +1,6 @@
-// The capture's frame writer: frames come out in order, top row first, repeats carry the pixels
-// of the frame written before them, and a failing sink stops it with its error.
+// The capture's frame writer: frames come out in order, rows as OpenGL read them; repeats, told or
+// found by their pixels, carry the pixels of the frame written before them; and a failing sink
+// stops it with its error.
 #include "FrameWriter.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,21 @@ std::vector<uint8_t> rowsFrom(FrameWriter& writer, uint8_t bottom) {
     return pixels;
 }
 
-std::vector<uint8_t> topDown(uint8_t bottom) {
+std::vector<uint8_t> rows(uint8_t bottom) {
     std::vector<uint8_t> rgb;
-    for (int row = 2; row >= 0; --row) {
+    for (int row = 0; row < 3; ++row) {
         rgb.insert(rgb.end(), 6, uint8_t(bottom + row));
     }
     return rgb;
 }
 
-TEST(FrameWriter, HandsOnFramesInOrderTopRowFirstAndRepeatsTheLastDrawn) {
+TEST(FrameWriter, HandsOnFramesInOrderAndMarksEveryRepeat) {
     std::vector<Written> written;
     std::string error;
+    // What each frame draws: a repeat told by the capture (-1), or the pixels' base value. Frames
+    // 4 and 5 are drawn the same as the frame before them; 6 differs from 5 in one byte only.
+    const int drawn[] = {0, 10, -1, 30, 30, 30, 30, -1, 80, 90};
+    const size_t count = sizeof drawn / sizeof drawn[0];
     {
         FrameWriter writer(
             2, 3, [&](int64_t n, const std::vector<uint8_t>& rgb, bool repeated, std::string&) {
@@ -45,24 +50,35 @@ TEST(FrameWriter, HandsOnFramesInOrderTopRowFirstAndRepeatsTheLastDrawn) {
                 return true;
             });
         // More frames than the writer keeps buffers for, so buffers are used again.
-        for (int64_t n = 0; n < 8; ++n) {
-            if (n % 3 == 2) {
-                writer.repeat(n);
+        for (size_t n = 0; n < count; ++n) {
+            if (drawn[n] < 0) {
+                writer.repeat(int64_t(n));
             } else {
-                writer.write(n, rowsFrom(writer, uint8_t(10 * n)));
+                std::vector<uint8_t> pixels = rowsFrom(writer, uint8_t(drawn[n]));
+                if (n == 6) {
+                    pixels[17] = 31;
+                }
+                writer.write(int64_t(n), std::move(pixels));
             }
         }
         ASSERT_TRUE(writer.finish(error)) << error;
     }
-    ASSERT_EQ(written.size(), 8u);
-    for (int64_t n = 0; n < 8; ++n) {
+    ASSERT_EQ(written.size(), count);
+    const bool repeated[] = {false, false, true, false, true, true, false, true, false, false};
+    int shown = 0;
+    for (size_t n = 0; n < count; ++n) {
         SCOPED_TRACE("frame " + std::to_string(n));
-        EXPECT_EQ(written[size_t(n)].n, n);
-        // A repeat shows the frame drawn just before it, and says so.
-        const bool repeat = n % 3 == 2;
-        EXPECT_EQ(written[size_t(n)].repeated, repeat);
-        const int64_t drawn = repeat ? n - 1 : n;
-        EXPECT_EQ(written[size_t(n)].rgb, topDown(uint8_t(10 * drawn)));
+        EXPECT_EQ(written[n].n, int64_t(n));
+        EXPECT_EQ(written[n].repeated, repeated[n]);
+        if (drawn[n] >= 0 && !repeated[n]) {
+            shown = drawn[n];
+        }
+        std::vector<uint8_t> expected = rows(uint8_t(shown));
+        if (n == 6 || n == 7) {
+            expected[17] = 31;
+        }
+        // A repeat carries the pixels of the frame last handed on, rows as they were read.
+        EXPECT_EQ(written[n].rgb, expected);
     }
 }
 
