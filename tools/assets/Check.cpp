@@ -321,7 +321,7 @@ int checkFirst(const std::string& dir, bool pictures) {
                 return 1;
             }
         } else if (const int error = streamOpenError(path); error != 0) {
-            problem(tally, describeBadSound(file.path, error), soundFix(path, error));
+            problem(tally, describeBadSound(file.path, error), soundFix(dir, file, error));
             return 1;
         }
     }

@@ -744,7 +744,8 @@ ImportOutcome importPicture(const std::string& picture, const ShowFile& file,
     const double own = double(image.width) / image.height;
     const bool differs = shapeFactor(own, target) > 1.0 + MaxShapeDifference;
     std::error_code ec;
-    const bool itself = decoded.showReads && std::filesystem::equivalent(filePath(picture), filePath(out), ec);
+    const bool itself =
+        decoded.showReads && std::filesystem::equivalent(filePath(picture), filePath(out), ec);
     ShapeChoice shape = o.shape;
     if (shape == ShapeChoice::Auto) {
         // A file the show already reads there is drawn at the slot's shape, whatever its own.

@@ -12,6 +12,7 @@
 #include "manifest/Manifest.h"
 #include "platform/Display.h"
 #include "platform/ShowClock.h"
+#include "platform/SoundFile.h"
 #include "platform/SoundLayer.h"
 #include "platform/SoundProblem.h"
 #include "show/FramePlan.h"
