@@ -356,6 +356,10 @@ TEST_F(WineTools, AssetsActOnAFolderNamedInAnyLetters) {
     saveWithComment(folder + "/" + CataloguePictures[SlotLogo2]);
     testsupport::writeBytes(dir_.file("picture.png"),
                             picturefiles::png(64, 32, picturefiles::redOverBlue(64, 32), 3));
+    testsupport::writeSine(dir_.file("cue.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, 48000,
+                           440, 0.5);
+    fs::create_directories(dir_.file("mine"));
+    fs::copy_file(dir_.file("cue.wav"), dir_.file("mine/Soap.wav"));
     auto entries = [&] {
         std::set<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(dir_.path())) {
@@ -365,23 +369,29 @@ TEST_F(WineTools, AssetsActOnAFolderNamedInAnyLetters) {
     };
     const std::set<std::string> before = entries();
     const std::string picture = CataloguePictures[SlotZvq];
-    const std::vector<std::vector<std::string>> commands = {
-        {"check", name},
-        {"slots", name},
-        {"import", "picture.png", picture, name},
+    const struct {
+        std::vector<std::string> args;
+        std::string written; // the file in the folder that the command writes, or checks
+    } cases[] = {
+        {{"check", name}, picture},
+        {{"slots", name}, picture},
+        {{"import", "picture.png", picture, name}, picture},
+        {{"import", "cue.wav", CueFiles[CueKest], name}, CueFiles[CueKest]},
+        {{"import", "mine", name}, CueFiles[CueSoap]},
     };
-    for (const std::vector<std::string>& args : commands) {
-        SCOPED_TRACE(args.front());
-        const std::vector<uint8_t> target = testsupport::readBytes(folder + "/" + picture);
-        Outcome onLinux = assetsOnLinux(args);
-        const std::vector<uint8_t> fromLinux = testsupport::readBytes(folder + "/" + picture);
-        testsupport::writeBytes(folder + "/" + picture, target);
-        Outcome onWindows = assetsOnWindows(args);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        const std::string target = folder + "/" + c.written;
+        const std::vector<uint8_t> original = testsupport::readBytes(target);
+        Outcome onLinux = assetsOnLinux(c.args);
+        const std::vector<uint8_t> fromLinux = testsupport::readBytes(target);
+        testsupport::writeBytes(target, original);
+        Outcome onWindows = assetsOnWindows(c.args);
         EXPECT_EQ(onWindows.status, onLinux.status);
         EXPECT_NE(onLinux.out.find(name), std::string::npos) << onLinux.out;
         EXPECT_EQ(onWindows.out, windowsLines(withCommandPromptQuotes(onLinux.out)));
         EXPECT_EQ(onWindows.err, windowsLines(onLinux.err));
-        EXPECT_TRUE(testsupport::readBytes(folder + "/" + picture) == fromLinux)
+        EXPECT_TRUE(testsupport::readBytes(target) == fromLinux)
             << "the Windows build wrote another file";
     }
     EXPECT_EQ(entries(), before) << "a file or folder was made beside the one named";

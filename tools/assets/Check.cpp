@@ -384,7 +384,7 @@ int runCheck(const std::vector<std::string>& args) {
                               seconds, timeline);
                 note(tally, file.path, what,
                      "the show goes on in silence after it; `" +
-                         importCommand((fs::path(dir) / file.path).generic_string(), file.path, dir,
+                         importCommand(genericPathString(filePath(dir) / file.path), file.path, dir,
                                        "--loop") +
                          "` plays it again and again to the show's end");
             }

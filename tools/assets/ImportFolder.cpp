@@ -7,6 +7,7 @@
 #include "PictureImport.h"
 #include "SlotMap.h"
 #include "SoundImport.h"
+#include "platform/FilePath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,7 +44,7 @@ std::string lower(std::string s) {
 
 // The name a show's file is known by here: its file name less the ending ("zvq", "Image1").
 std::string stemOf(const ShowFile& file) {
-    return fs::path(file.path).stem().string();
+    return pathString(filePath(file.path).stem());
 }
 
 // The edits that turn one word into the other (Levenshtein), for a "did you mean".
@@ -110,8 +111,9 @@ bool importsFolder(const std::vector<std::string>& args) {
     // A folder followed by one of the show's names is a picture or sound import gone wrong, for
     // that import to name.
     std::error_code ec;
-    return (words.size() == 1 && !fs::is_regular_file(words[0], ec)) ||
-           (words.size() == 2 && fs::is_directory(words[0], ec) && !findShowFile(words[1]));
+    return (words.size() == 1 && !fs::is_regular_file(filePath(words[0]), ec)) ||
+           (words.size() == 2 && fs::is_directory(filePath(words[0]), ec) &&
+            !findShowFile(words[1]));
 }
 
 int runFolderImport(const std::vector<std::string>& args) {
@@ -146,14 +148,14 @@ int runFolderImport(const std::vector<std::string>& args) {
     const std::string folder = words[0];
     const std::string dir = words.size() == 2 ? words[1] : ".";
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
+    if (!fs::is_directory(filePath(folder), ec)) {
         std::fprintf(stderr, "show-assets import: %s: no such folder\n", folder.c_str());
         std::fputs(Usage, stderr);
         return 2;
     }
 
     std::vector<fs::directory_entry> entries;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(filePath(folder), ec)) {
         entries.push_back(e);
     }
     if (ec) {
@@ -162,22 +164,22 @@ int runFolderImport(const std::vector<std::string>& args) {
         return 1;
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return lower(a.path().filename().string()) < lower(b.path().filename().string());
+        return lower(pathString(a.path().filename())) < lower(pathString(b.path().filename()));
     });
 
     // Which of the show's files each one is named for, to find two named for one file.
     std::map<const ShowFile*, std::vector<std::string>> namedFor;
     for (const fs::directory_entry& e : entries) {
-        if (const ShowFile* file = showFileNamed(e.path().stem().string());
+        if (const ShowFile* file = showFileNamed(pathString(e.path().stem()));
             file && !e.is_directory(ec)) {
-            namedFor[file].push_back(e.path().filename().string());
+            namedFor[file].push_back(pathString(e.path().filename()));
         }
     }
 
     int done = 0, skipped = 0, failed = 0;
     for (const fs::directory_entry& e : entries) {
-        const std::string name = e.path().filename().string();
-        const std::string stem = e.path().stem().string();
+        const std::string name = pathString(e.path().filename());
+        const std::string stem = pathString(e.path().stem());
         if (e.is_directory(ec)) {
             std::printf("%s: skipped: a folder; import takes the files in %s itself\n",
                         name.c_str(), folder.c_str());
@@ -189,7 +191,7 @@ int runFolderImport(const std::vector<std::string>& args) {
             const ShowFile* near = nearestShowFile(stem);
             std::printf("%s: skipped: the show reads no file named %s%s%s%s\n", name.c_str(),
                         stem.c_str(), near ? "; did you mean " : "",
-                        near ? (stemOf(*near) + e.path().extension().string()).c_str() : "",
+                        near ? (stemOf(*near) + pathString(e.path().extension())).c_str() : "",
                         near ? "?" : "");
             ++skipped;
             continue;
@@ -206,7 +208,7 @@ int runFolderImport(const std::vector<std::string>& args) {
             ++failed;
             continue;
         }
-        const std::string path = e.path().generic_string();
+        const std::string path = genericPathString(e.path());
         std::string how;
         bool ok = false;
         try {
@@ -236,7 +238,7 @@ int runFolderImport(const std::vector<std::string>& args) {
         ++(ok ? done : failed);
     }
 
-    const std::string into = fs::path(dir).generic_string();
+    const std::string into = genericPathString(filePath(dir));
     std::printf("%d imported into %s, %d skipped, %d failed", done, into.c_str(), skipped, failed);
     if (done > 0) {
         std::printf("; see them as the show draws them with `show-assets sheet %s sheet.png`, "

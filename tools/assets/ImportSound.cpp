@@ -4,6 +4,7 @@
 #include "PictureImport.h"
 #include "SlotMap.h"
 #include "SoundImport.h"
+#include "platform/FilePath.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,7 @@ const ShowFile* soundNamed(const std::string& word, std::string* pack = nullptr)
     if (const ShowFile* file = findShowFile(word)) {
         return isPicture(file->role) ? nullptr : file;
     }
-    const std::string path = std::filesystem::path(word).generic_string();
+    const std::string path = genericPathString(filePath(word));
     for (const ShowFile& f : ShowFiles) {
         const std::string tail = std::string("/") + f.path;
         if (!isPicture(f.role) && path.size() > tail.size() &&

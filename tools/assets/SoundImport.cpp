@@ -6,6 +6,7 @@
 
 #include "platform/SoundErrors.h"
 #include "platform/SoundFile.h"
+#include "platform/FilePath.h"
 
 #include <samplerate.h>
 #include <sndfile.h>
@@ -55,7 +56,7 @@ std::string channelWord(int channels) {
 
 // The container or codec, from the file's first bytes; "" when none of these.
 std::string formatOf(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(filePath(path), std::ios::binary);
     char b[64] = {};
     in.read(b, sizeof b);
     const std::string head(b, size_t(in.gcount()));
@@ -98,7 +99,7 @@ std::string formatOf(const std::string& path) {
 // "a PNG picture" and the like, from the file's first bytes, for a picture given where a sound
 // belongs; nullptr for anything else.
 const char* pictureFormatOf(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(filePath(path), std::ios::binary);
     unsigned char b[8] = {};
     in.read(reinterpret_cast<char*>(b), sizeof b);
     if (in.gcount() < 4) {
@@ -206,7 +207,7 @@ bool decodeOwn(const std::string& path, const std::string& name, double keepSeco
 }
 
 std::string lastLineOf(const std::string& path) {
-    std::ifstream in{fs::path(path)};
+    std::ifstream in{filePath(path)};
     std::string line, last;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
@@ -231,7 +232,7 @@ struct Leftover {
     std::string path;
     ~Leftover() {
         std::error_code ec;
-        fs::remove(fs::path(path), ec);
+        fs::remove(filePath(path), ec);
     }
 };
 
@@ -257,7 +258,7 @@ void decodeThroughFfmpeg(const std::string& path, const std::string& name,
     }
     if (base.empty()) {
         std::error_code ec;
-        base = (fs::temp_directory_path(ec) / "show-assets-decoded").generic_string();
+        base = genericPathString(fs::temp_directory_path(ec) / "show-assets-decoded");
     }
     Leftover wav{temporaryPath(base, ".wav")};
     Leftover log{temporaryPath(base, ".log")};
@@ -308,7 +309,7 @@ void writeSoundAtomically(const std::string& path, SoundFormat format, int chann
     Leftover part{temporaryPath(path, ".part")};
     writeSound(part.path, format, ImportRate, channels, samples);
     std::error_code ec;
-    fs::rename(fs::path(part.path), fs::path(path), ec);
+    fs::rename(filePath(part.path), filePath(path), ec);
     if (ec) {
         throw std::runtime_error("cannot write " + path + ": " + ec.message());
     }
@@ -409,19 +410,19 @@ SoundImportReport importSound(const std::string& source, const ShowFile& file,
         throw SoundImportError(std::string(file.path) + " is a picture, not a sound");
     }
     std::error_code ec;
-    if (fs::is_directory(source, ec)) {
+    if (fs::is_directory(filePath(source), ec)) {
         throw SoundImportError(source + " is a folder, not a sound");
     }
     if (const char* picture = pictureFormatOf(source)) {
         throw SoundImportError(source + " is " + picture + ", not a sound: " + file.path +
                                " is the show's " + (music ? "music" : "cue"));
     }
-    std::string out = fs::path(dir).generic_string();
+    std::string out = genericPathString(filePath(dir));
     if (out.empty() || out.back() != '/') {
         out += '/';
     }
     out += file.path;
-    fs::create_directories(fs::path(out).parent_path(), ec);
+    fs::create_directories(filePath(out).parent_path(), ec);
     // The music is needed only up to its end, and a little more for the resampler's sake. What
     // ffmpeg decodes goes beside the file it becomes, in the folder import was given.
     const double keep = music ? importedMusicEndMs() / 1000.0 + 1.0 : -1.0;
@@ -513,7 +514,7 @@ bool cueOutlastsScene(const ShowFile& cue, double seconds, const std::string& di
                   "sounds on into the scenes after it",
                   seconds, scene, sceneMs / 1000.0);
     what = text;
-    const std::string path = (fs::path(dir) / cue.path).generic_string();
+    const std::string path = genericPathString(filePath(dir) / cue.path);
     fix = "if it should end with its scene, `" + importCommand(path, cue.path, dir, "--fit") +
           "` cuts it to " + seconds1(sceneMs / 1000.0);
     return true;
