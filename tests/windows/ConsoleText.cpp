@@ -9,6 +9,8 @@
 // exits with 0. Exits with 1 if no
 // such process came, 3 if its console could not be read, 4 if TEXT never showed (printing what
 // did). Nothing is typed into the console: the test presses keys as a person would.
+#include "WideText.h"
+
 #include <windows.h>
 
 #include <tlhelp32.h>
@@ -17,23 +19,6 @@
 #include <string>
 
 namespace {
-
-std::wstring wide(const char* text) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(size_t(length > 0 ? length : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], length);
-    out.resize(out.size() - 1);
-    return out;
-}
-
-std::string utf8(const std::wstring& text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], length, nullptr,
-                        nullptr);
-    return out;
-}
 
 DWORD processNamed(const std::wstring& name) {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);

@@ -5,6 +5,8 @@
 // Waits up to SECONDS for a visible message box titled TITLE, then prints its text (UTF-8) and a
 // line feed on standard output and exits with 0; exits with 1 if none came. The box stays as it
 // is: the test closes it as a person would.
+#include "WideText.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -17,23 +19,6 @@ namespace {
 
 // The control that holds a message box's text (its dialog item number in Windows and in Wine).
 constexpr int MessageTextItem = 0xffff;
-
-std::wstring wide(const char* text) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(size_t(length > 0 ? length : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], length);
-    out.resize(out.size() - 1);
-    return out;
-}
-
-std::string utf8(const std::wstring& text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], length, nullptr,
-                        nullptr);
-    return out;
-}
 
 } // namespace
 
