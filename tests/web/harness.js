@@ -280,7 +280,7 @@ function runCapture(args, dataDir = path.join(siteDir, 'data')) {
   return runDesktop(captureBinary, args, dataDir);
 }
 
-// The desktop show on `dataDir`: only for packs that stop it at start-up.
+// The desktop show on `dataDir`, in real time: only for packs that stop it early.
 function runShow(dataDir) {
   return runDesktop(showBinary, [], dataDir);
 }

@@ -291,9 +291,11 @@ describe('a file that cannot be had or read stops the page as soon as the page k
       mayFollowPrompt: true,
     },
     {
+      // The show itself, not show-capture, which names a bad sound before its first frame
+      // instead of meeting it: the show stops at the cue's scene, 14 s in.
       name: 'a cue that does not decode',
       spoilt: 'data/intro.wav',
-      desktop: { at: 14000, stream: 'stdout' },
+      desktop: { stream: 'stdout' },
       expect: /^Error: Unknown file format$/,
       detail: /^data\/intro\.wav: arrived, but this browser cannot decode it as a sound$/,
       sentence: /has a sound this browser cannot play/,
@@ -306,10 +308,7 @@ describe('a file that cannot be had or read stops the page as soon as the page k
       if (c.spoilt) h.spoil(pagePack, c.spoilt, notATga);
       const desktopPack = h.packWithout(c.desktop.missing || c.missing || c.spoilt);
       if (c.spoilt) h.spoil(desktopPack, c.spoilt, notATga);
-      const desktop =
-        c.desktop.at === undefined
-          ? h.runShow(desktopPack)
-          : h.runCapture(['--at', String(c.desktop.at), '--size', '64x36', '--out', 'x.png'], desktopPack);
+      const desktop = h.runShow(desktopPack);
       const desktopLine = desktop[c.desktop.stream].trim().split('\n').pop();
       assert.match(desktopLine, c.expect);
 
