@@ -257,9 +257,15 @@ play() {
         wait "$pid" || true
         return
     fi
-    local geometry
-    geometry="$(on_display xdotool getwindowgeometry --shell "$window" |
-        grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' ')"
+    # The window may be mapped before it takes the whole screen, or be replaced as it does: a
+    # lookup that finds no window is tried again, and shows as this check's failure at the end.
+    local geometry=""
+    for _ in $(seq 25); do
+        geometry="$(on_display xdotool getwindowgeometry --shell "$window" 2>/dev/null |
+            grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' ' || true)"
+        [ "$geometry" = "X=0 Y=0 WIDTH=640 HEIGHT=480 " ] && break
+        sleep 0.2
+    done
     expect "$name: the window covers the 640x480 screen ($geometry)" \
         test "$geometry" = "X=0 Y=0 WIDTH=640 HEIGHT=480 "
     # The opening scene's picture is on screen from the first frames: more than a few colours.
@@ -270,9 +276,10 @@ play() {
         sleep 0.25
     done
     expect "$name: the show draws a picture ($colours colour values on screen)" test "$colours" -gt 16
-    on_display xdotool key space
+    # A key that does not reach the show shows as the checks below failing, not as a silent stop.
+    on_display xdotool key space || true
     sleep 0.5
-    on_display xdotool key Escape
+    on_display xdotool key Escape || true
     local status=0
     wait "$pid" || status=$?
     expect "$name: Esc ends the show with status 0" test "$status" -eq 0
@@ -306,9 +313,9 @@ preview_opens() {
         sleep 0.1
     done
     expect "$name: the title names the clock ($title)" grep -qE '^scene [0-9]+ · 00:36\.000$' <<<"$title"
-    local x y same=1
-    eval "$(on_display xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y)=' |
-        tr 'XY' 'xy')"
+    local x=0 y=0 same=1
+    eval "$(on_display xdotool getwindowgeometry --shell "$window" 2>/dev/null |
+        grep -E '^(X|Y)=' | tr 'XY' 'xy' || true)"
     # The server may take a moment to have the frame in the window.
     for _ in $(seq 50); do
         grab "$x" "$y" "$w" "$h" "$tmp/preview.rgb" && cmp -s "$tmp/preview.rgb" "$tmp/still.rgb" &&
@@ -316,7 +323,7 @@ preview_opens() {
         sleep 0.1
     done
     expect "$name: the paused picture is show-capture's, pixel for pixel" test "$same" -eq 0
-    on_display xdotool key Escape
+    on_display xdotool key Escape || true
     local status=0
     wait "$pid" || status=$?
     expect "$name: Esc ends it with status 0" test "$status" -eq 0
