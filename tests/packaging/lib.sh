@@ -47,8 +47,8 @@ names_bad_file() {
     local name="$1" want="$2" line="$3" named="$4" status=0 err at_line at_named
     shift 4
     err="$("$@" 2>&1)" || status=$?
-    at_line="$(grep -nF -- "$line" <<<"$err" | head -n1 | cut -d: -f1)"
-    at_named="$(grep -nF -- "$named" <<<"$err" | head -n1 | cut -d: -f1)"
+    at_line="$(grep -nF -- "$line" <<<"$err" | head -n1 | cut -d: -f1 || true)"
+    at_named="$(grep -nF -- "$named" <<<"$err" | head -n1 | cut -d: -f1 || true)"
     if [ "$status" -eq "$want" ] && [ -n "$at_line" ] && [ -n "$at_named" ] &&
         [ "$at_named" -gt "$at_line" ]; then
         pass "$name: status $want, the show's line, then the file named"
