@@ -156,10 +156,16 @@ describe('the page starts before the whole pack is in', () => {
       await page.mouse.click(10, 10);
       await h.waitForScene(page, 2);
       const titles = await page.evaluate(() => window.titles);
-      const scenes = titles.map((t) => Number(/^scene (\d+) /.exec(t.title)[1]));
-      assert.deepEqual([...new Set(scenes)], [0, 1, 2]);
+      const scenes = titles.map((t) => {
+        assert.match(t.title, /^scene \d+ /, JSON.stringify(titles));
+        return Number(/^scene (\d+) /.exec(t.title)[1]);
+      });
+      assert.deepEqual([...new Set(scenes)], [0, 1, 2], JSON.stringify(titles));
+      // The write is timed here, a little after the page read its clock, and a pause between the
+      // two (a garbage collection, say) moves one write and not the other: hence the 50 ms. A
+      // title written every frame is 17 ms apart.
       for (let i = 1; i < titles.length; i++) {
-        if (scenes[i] === scenes[i - 1]) assert.ok(titles[i].at - titles[i - 1].at >= 999, JSON.stringify(titles));
+        if (scenes[i] === scenes[i - 1]) assert.ok(titles[i].at - titles[i - 1].at >= 950, JSON.stringify(titles));
       }
     } finally {
       await page.close();
