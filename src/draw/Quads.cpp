@@ -36,7 +36,23 @@ void drawSlotQuad(int slot, float x0, float y0, float x1, float y1) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+QuadsDrawer quadsDrawer = nullptr;
+
 } // namespace
+
+void drawQuadsAt(const std::vector<SlotQuad>& quads) {
+    if (quadsDrawer) {
+        quadsDrawer(quads);
+        return;
+    }
+    for (const SlotQuad& q : quads) {
+        drawQuadAt(q.slot, q.x, q.y, q.w, q.h);
+    }
+}
+
+void setQuadsDrawer(QuadsDrawer drawer) {
+    quadsDrawer = drawer;
+}
 
 void drawFullScreenQuad(int slot) {
     glEnable(GL_BLEND);

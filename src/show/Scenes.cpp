@@ -6,6 +6,8 @@
 
 #include <GL/gl.h>
 
+#include <vector>
+
 namespace {
 
 constexpr int FormationSize = 320;
@@ -41,8 +43,10 @@ void drawParade(int background, int sprite, float start, uint32_t now) {
     // Parade time grows by 0.07 a second from the scene's first frame.
     const float t = float((double(now) - double(start)) * double(0.00007f));
     static const float lag[8] = {0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f};
+    std::vector<SlotQuad> sprites;
+    sprites.reserve(8 + 2 * FormationSize);
     for (float c : lag) {
-        drawQuadAt(sprite, t - c, -0.65f, 0.25f, 0.5f);
+        sprites.push_back(SlotQuad{sprite, t - c, -0.65f, 0.25f, 0.5f});
     }
 
     // Two bands of sprites scattered by the sine of whole radians, their lower edges on a wave
@@ -54,7 +58,7 @@ void drawParade(int background, int sprite, float start, uint32_t now) {
             const float wave = 0.3f * float(i);
             const float y = float(double(0.2f) * double(sinRadians(wave)) - double(0.65f));
             const float x = float(double(sinRadians(float(i))) + double(shift));
-            drawQuadAt(sprite, x, y, 0.25f, 0.5f);
+            sprites.push_back(SlotQuad{sprite, x, y, 0.25f, 0.5f});
         }
     }
     if (now > SecondFormationStart) {
@@ -63,9 +67,10 @@ void drawParade(int background, int sprite, float start, uint32_t now) {
             const float wave = 0.3f * float(j);
             const float y = float(double(0.2f) * double(sinRadians(wave)) - double(0.65f) - 0.2);
             const float x = float(double(sinRadians(float(j))) + double(shift));
-            drawQuadAt(sprite, x, y, -0.25f, 0.5f);
+            sprites.push_back(SlotQuad{sprite, x, y, -0.25f, 0.5f});
         }
     }
+    drawQuadsAt(sprites);
 }
 
 // Scene 12's background: an opaque white, blended, full-screen quad. The catalogue has no picture

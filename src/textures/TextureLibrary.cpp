@@ -5,6 +5,8 @@
 #include "textures/TGALoader.h"
 #include <GL/gl.h>
 
+#include <map>
+
 const std::array<std::string, TextureSlotCount> TextureCatalogue = [] {
     std::array<std::string, TextureSlotCount> names;
     for (int slot = 0; slot < TextureSlotCount; ++slot) {
@@ -14,6 +16,24 @@ const std::array<std::string, TextureSlotCount> TextureCatalogue = [] {
 }();
 
 uint32_t textureSlots[TextureSlotCount] = {};
+
+namespace {
+bool keepingOpaqueRuns = false;
+std::map<uint32_t, OpaqueRuns>& opaqueRunsByName() {
+    static std::map<uint32_t, OpaqueRuns> runs;
+    return runs;
+}
+} // namespace
+
+void keepOpaqueRuns(bool keep) {
+    keepingOpaqueRuns = keep;
+}
+
+const OpaqueRuns* opaqueRunsOf(uint32_t name) {
+    const auto& runs = opaqueRunsByName();
+    const auto found = runs.find(name);
+    return found == runs.end() ? nullptr : &found->second;
+}
 
 uint32_t loadTexture(std::string f) {
     REPORT_CHECK(!f.empty() && "no filename given, a silly problem");
@@ -52,6 +72,11 @@ void specifyBoundTexture(uint32_t bitsPerPixel, uint32_t width, uint32_t height,
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(GL_MODULATE));
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(bitsPerPixel / 8), GLsizei(width), GLsizei(height), 0,
                  format, GL_UNSIGNED_BYTE, pixels);
+    if (keepingOpaqueRuns) {
+        GLint name = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
+        opaqueRunsByName()[uint32_t(name)] = findOpaqueRuns(bitsPerPixel, width, height, pixels);
+    }
 }
 
 void loadCatalogueTextures() {

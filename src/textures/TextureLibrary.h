@@ -2,6 +2,7 @@
 // The fixed catalogue of 23 pictures, addressed everywhere by slot, and the one operation that
 // turns a picture file into an OpenGL texture.
 #include "manifest/Manifest.h"
+#include "textures/OpaqueRuns.h"
 
 #include <array>
 #include <cstdint>
@@ -27,3 +28,10 @@ void loadCatalogueTextures();
 // Loads the one slot `slot` (0 to 22), as loadCatalogueTextures does it. For a host that gets
 // its pictures one at a time (the page, as they arrive); the show's start-up loads them all.
 void loadCatalogueSlot(int slot);
+
+// From the next upload on, each texture's opaque runs are kept beside it, for drawing that leaves
+// out what a picture hides (a software renderer's capture). Off by default: it costs a pass over
+// every picture.
+void keepOpaqueRuns(bool keep);
+// The runs of the texture object `name` as last specified, or null when none were kept.
+const OpaqueRuns* opaqueRunsOf(uint32_t name);

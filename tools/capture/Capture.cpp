@@ -2,6 +2,7 @@
 
 #include "CaptureRange.h"
 #include "FrameWriter.h"
+#include "HiddenPixels.h"
 #include "PngFile.h"
 #include "Progress.h"
 #include "SoundTrack.h"
@@ -20,6 +21,7 @@
 #include "show/Show.h"
 #include "show/Sound.h"
 #include "textures/PictureProblem.h"
+#include "textures/TextureLibrary.h"
 
 #include <GL/gl.h>
 
@@ -221,6 +223,10 @@ bool startUp(const CaptureOptions& o) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setShowClockSource(readVirtualClock);
     virtualClockMs = 0;
+    // Quads are drawn only where no later one hides them: the same frames, with far fewer
+    // pixels for llvmpipe to shade where the parade's sprites pile up.
+    keepOpaqueRuns(true);
+    setQuadsDrawer(drawQuadsSkippingHidden);
     return startShow(
         [&o] {
             createHiddenDisplay(o.width, o.height);

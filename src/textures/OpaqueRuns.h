@@ -1,0 +1,24 @@
+#pragma once
+// Where a picture is opaque however a linear filter samples it: for a software renderer, a
+// picture drawn over others hides them there exactly, and they need not be drawn there.
+#include <cstdint>
+#include <vector>
+
+struct OpaqueRun {
+    int32_t first; // texel column
+    int32_t end;   // one past the last
+};
+
+struct OpaqueRuns {
+    int32_t width = 0;
+    int32_t height = 0;
+    // For each texel row v, in upload order: the columns u whose every texel from u - 2 to u + 3,
+    // in rows v - 2 to v + 3, is inside the picture and of full alpha. A linear sample whose
+    // footprint starts within two texels of (u, v) is then of full alpha.
+    std::vector<std::vector<OpaqueRun>> rows;
+};
+
+// `pixels` as the texture is specified: rows in upload order, 3 bytes a texel (opaque) or 4
+// (alpha last).
+OpaqueRuns findOpaqueRuns(uint32_t bitsPerPixel, uint32_t width, uint32_t height,
+                          const uint8_t* pixels);
