@@ -1,6 +1,7 @@
 #pragma once
-// Where a picture is opaque however a linear filter samples it: for a software renderer, a
-// picture drawn over others hides them there exactly, and they need not be drawn there.
+// Where a picture is opaque, or clear, however a linear filter samples it: for a software
+// renderer, a picture drawn over others hides them exactly where it is opaque, and is not seen
+// where it is clear; neither need be drawn there.
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct OpaqueRuns {
     // in rows v - 2 to v + 3, is inside the picture and of full alpha. A linear sample whose
     // footprint starts within two texels of (u, v) is then of full alpha.
     std::vector<std::vector<OpaqueRun>> rows;
+    // The same for alpha 0, where a sample is surely clear and blending it changes nothing;
+    // counted round the edges, as repeat wrapping samples there. A run from column 0, or to the
+    // last, holds on past that edge of the quad.
+    std::vector<std::vector<OpaqueRun>> clear;
 };
 
 // `pixels` as the texture is specified: rows in upload order, 3 bytes a texel (opaque) or 4

@@ -1,5 +1,5 @@
-// Where a picture is opaque under any linear sample near a texel: two texels of slack before a
-// column or row, three after, none outside the picture.
+// Where a picture is opaque, or clear, under any linear sample near a texel: two texels of slack
+// before a column or row, three after, none outside the picture.
 #include "textures/OpaqueRuns.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +22,38 @@ std::vector<uint8_t> picture(int width, int height, int bitsPerPixel, std::vecto
     return pixels;
 }
 
+// A line a row: its opaque runs, then after "/" its clear ones, if any.
 std::string describe(const OpaqueRuns& runs) {
     std::string out;
+    EXPECT_EQ(runs.rows.size(), runs.clear.size());
     for (size_t v = 0; v < runs.rows.size(); ++v) {
         out += std::to_string(v) + ":";
         for (const OpaqueRun& r : runs.rows[v]) {
             out += " " + std::to_string(r.first) + "-" + std::to_string(r.end);
+        }
+        if (v < runs.clear.size() && !runs.clear[v].empty()) {
+            out += " /";
+            for (const OpaqueRun& r : runs.clear[v]) {
+                out += " " + std::to_string(r.first) + "-" + std::to_string(r.end);
+            }
         }
         out += "\n";
     }
     return out;
 }
 
-TEST(OpaqueRuns, KeepTwoTexelsBeforeAndThreeAfterAnythingNotOpaqueOrOutside) {
+// Alpha 0 over columns 4 to 11, rows 3 to 9, of a 16 x 12 picture.
+std::vector<Texel> clearBlock() {
+    std::vector<Texel> texels;
+    for (int y = 3; y <= 9; ++y) {
+        for (int x = 4; x <= 11; ++x) {
+            texels.push_back(Texel{x, y, 0});
+        }
+    }
+    return texels;
+}
+
+TEST(OpaqueRuns, KeepTwoTexelsBeforeAndThreeAfterAnyOtherAlphaOrTheEdge) {
     struct Case {
         const char* name;
         int width, height, bitsPerPixel;
@@ -62,6 +81,8 @@ TEST(OpaqueRuns, KeepTwoTexelsBeforeAndThreeAfterAnythingNotOpaqueOrOutside) {
          32,
          {{0, 0, 0}},
          "0:\n1:\n2: 3-9\n3: 2-9\n4: 2-9\n5:\n6:\n7:\n"},
+        {"a clear block: clear in its middle, nothing opaque within reach of it", 16, 12, 32,
+         clearBlock(), "0:\n1:\n2:\n3:\n4:\n5: / 6-9\n6: / 6-9\n7:\n8:\n9:\n10:\n11:\n"},
         {"too small to hold any", 5, 5, 24, {}, "0:\n1:\n2:\n3:\n4:\n"},
         {"16 bits: a layout not known, nothing surely opaque",
          8,

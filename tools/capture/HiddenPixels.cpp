@@ -15,6 +15,11 @@ namespace {
 // in 1700 draws a frame at 1280x720).
 constexpr int StripRows = 32;
 
+// Pixels [first, end) of a row.
+struct Span {
+    int first, end;
+};
+
 // Where a quad lands in the viewport: texture s = 0 at xa, 1 at xb; t = 0 at ya, 1 at yb.
 struct WindowQuad {
     double xa, xb, ya, yb;
@@ -51,29 +56,45 @@ class Coverage {
                         std::min(b.y1, height_)};
     }
 
-    // The smallest box holding every pixel of `box` (clipped) not yet covered; empty if none.
-    PixelBox uncovered(PixelBox box) const {
-        box = clip(box);
-        PixelBox found{box.x1, box.y1, box.x0, box.y0};
-        if (box.empty()) {
-            return found;
-        }
-        for (int y = box.y0; y < box.y1; ++y) {
-            const uint8_t* row = &bytes_[size_t(y) * size_t(width_)];
-            const void* first = std::memchr(row + box.x0, 0, size_t(box.x1 - box.x0));
-            if (!first) {
-                continue;
+    // Widens `found` to hold the pixels of row y from x0 to x1 not yet covered, but for those
+    // in `gaps` (sorted, apart).
+    void widen(PixelBox& found, int y, int x0, int x1, const std::vector<Span>& gaps) const {
+        const uint8_t* row = &bytes_[size_t(y) * size_t(width_)];
+        // The pieces of [x0, x1) between the gaps.
+        int first = -1;
+        int from = x0;
+        for (size_t g = 0; g <= gaps.size() && first < 0; ++g) {
+            const int to = g < gaps.size() ? std::min(gaps[g].first, x1) : x1;
+            if (from < to) {
+                if (const void* zero = std::memchr(row + from, 0, size_t(to - from))) {
+                    first = int(static_cast<const uint8_t*>(zero) - row);
+                }
             }
-            int last = box.x1 - 1;
-            while (row[last] != 0) {
-                --last;
+            if (g < gaps.size()) {
+                from = std::max(from, gaps[g].end);
             }
-            found.x0 = std::min(found.x0, int(static_cast<const uint8_t*>(first) - row));
-            found.x1 = std::max(found.x1, last + 1);
-            found.y0 = std::min(found.y0, y);
-            found.y1 = std::max(found.y1, y + 1);
         }
-        return found;
+        if (first < 0) {
+            return;
+        }
+        int last = -1;
+        int to = x1;
+        for (size_t g = gaps.size() + 1; g-- > 0 && last < 0;) {
+            const int begin = g > 0 ? std::max(gaps[g - 1].end, first) : first;
+            for (int x = to - 1; x >= begin; --x) {
+                if (row[x] == 0) {
+                    last = x;
+                    break;
+                }
+            }
+            if (g > 0) {
+                to = std::min(to, gaps[g - 1].first);
+            }
+        }
+        found.x0 = std::min(found.x0, first);
+        found.x1 = std::max(found.x1, last + 1);
+        found.y0 = std::min(found.y0, y);
+        found.y1 = std::max(found.y1, y + 1);
     }
 
     void cover(int y, int x0, int x1) {
@@ -90,28 +111,89 @@ class Coverage {
     std::vector<uint8_t> bytes_;
 };
 
-// Marks the pixels whose sample of the picture is surely of full alpha: in each pixel row, the
-// pixels whose centre falls on an opaque run of the texel row under it, less one at each end.
-void coverOpaquePixels(const WindowQuad& w, const OpaqueRuns& runs, Coverage& coverage) {
-    if (std::abs(w.xb - w.xa) < 3.0 || std::abs(w.yb - w.ya) < 3.0) {
+// The texel row under the centres of pixel row y, or -1 off the picture; `around`: the row it
+// wraps to, for any y (off the quad nothing is drawn, whatever the row).
+int texelRow(const WindowQuad& w, const OpaqueRuns& runs, int y, bool around = false) {
+    const double row =
+        std::floor((double(y) + 0.5 - w.ya) * double(runs.height) / (w.yb - w.ya) - 0.5);
+    if (around) {
+        const double wrapped = row - std::floor(row / double(runs.height)) * double(runs.height);
+        return std::min(int(wrapped), runs.height - 1);
+    }
+    return row < 0.0 || row >= double(runs.height) ? -1 : int(row);
+}
+
+// Calls span(first, end) for the pixels of a row whose centre falls on one of `runs` (columns of
+// the texel row under it), less one pixel at each end of each; with `pastEdges`, a run from the
+// first column or to the last holds on past that edge of the quad.
+template <typename Visit>
+void forEachPixelSpan(const WindowQuad& w, const OpaqueRuns& picture,
+                      const std::vector<OpaqueRun>& runs, bool pastEdges, Visit span) {
+    const double pixelsPerColumn = (w.xb - w.xa) / double(picture.width);
+    // Far past either edge, on the side of column 0 and on the other.
+    const double beforeFirst = w.xb > w.xa ? -1e9 : 1e9;
+    for (const OpaqueRun& run : runs) {
+        // The pixel whose centre samples at texel u lies at xa + (u + 0.5) * pixelsPerColumn
+        // - 0.5; the run's columns are those from `first` up to `end`.
+        double a = w.xa + (double(run.first) + 0.5) * pixelsPerColumn - 0.5;
+        double b = w.xa + (double(run.end) + 0.5) * pixelsPerColumn - 0.5;
+        if (pastEdges && run.first == 0) {
+            a = beforeFirst;
+        }
+        if (pastEdges && run.end == picture.width) {
+            b = -beforeFirst;
+        }
+        const int first = int(std::ceil(std::min(a, b))) + 1;
+        const int end = int(std::floor(std::max(a, b)));
+        if (first < end) {
+            span(first, end);
+        }
+    }
+}
+
+// Too small to say anything of its pixels.
+bool tiny(const WindowQuad& w) {
+    return std::abs(w.xb - w.xa) < 3.0 || std::abs(w.yb - w.ya) < 3.0;
+}
+
+// Marks the pixels whose sample of the picture is surely of full alpha.
+void coverOpaquePixels(const WindowQuad& w, const OpaqueRuns& picture, Coverage& coverage) {
+    if (tiny(w)) {
         return;
     }
-    const double rowsPerPixel = double(runs.height) / (w.yb - w.ya);
-    const double pixelsPerColumn = (w.xb - w.xa) / double(runs.width);
     const PixelBox box = w.pixels();
     for (int y = box.y0; y < box.y1; ++y) {
-        const double row = std::floor((double(y) + 0.5 - w.ya) * rowsPerPixel - 0.5);
-        if (row < 0.0 || row >= double(runs.height)) {
-            continue;
-        }
-        for (const OpaqueRun& run : runs.rows[size_t(row)]) {
-            // The pixel whose centre samples at texel u lies at xa + (u + 0.5) * pixelsPerColumn
-            // - 0.5; the run's columns are those from `first` up to `end`.
-            const double a = w.xa + (double(run.first) + 0.5) * pixelsPerColumn - 0.5;
-            const double b = w.xa + (double(run.end) + 0.5) * pixelsPerColumn - 0.5;
-            coverage.cover(y, int(std::ceil(std::min(a, b))) + 1, int(std::floor(std::max(a, b))));
+        const int row = texelRow(w, picture, y);
+        if (row >= 0) {
+            forEachPixelSpan(w, picture, picture.rows[size_t(row)], false,
+                             [&](int first, int end) { coverage.cover(y, first, end); });
         }
     }
+}
+
+// The smallest box holding every pixel of `strip` (within the viewport) that no later quad
+// covers and where the quad's own sample is not surely clear; empty if there is none.
+PixelBox neededBox(const PixelBox& strip, const WindowQuad& w, const OpaqueRuns* picture,
+                   const Coverage& coverage) {
+    PixelBox found{strip.x1, strip.y1, strip.x0, strip.y0};
+    std::vector<Span> gaps;
+    for (int y = strip.y0; y < strip.y1; ++y) {
+        gaps.clear();
+        const int row = picture && picture->width > 0 && picture->height > 0 && !tiny(w)
+                            ? texelRow(w, *picture, y, true)
+                            : -1;
+        if (row >= 0 && size_t(row) < picture->clear.size()) {
+            forEachPixelSpan(w, *picture, picture->clear[size_t(row)], true,
+                             [&](int first, int end) {
+                                 gaps.push_back(Span{first, end});
+                             });
+            // A mirrored quad meets its runs right to left.
+            std::sort(gaps.begin(), gaps.end(),
+                      [](const Span& a, const Span& b) { return a.first < b.first; });
+        }
+        coverage.widen(found, y, strip.x0, strip.x1, gaps);
+    }
+    return found;
 }
 
 } // namespace
@@ -125,14 +207,14 @@ std::vector<std::vector<PixelBox>> visibleBoxes(const std::vector<SlotQuad>& qua
     for (size_t i = quads.size(); i-- > 0;) {
         const WindowQuad w = placeQuad(quads[i], width, height);
         const PixelBox all = coverage.clip(w.pixels());
+        const OpaqueRuns* runs = opaqueRunsOf(textureSlots[quads[i].slot]);
         for (int y = all.y0; y < all.y1; y += StripRows) {
-            const PixelBox b =
-                coverage.uncovered(PixelBox{all.x0, y, all.x1, std::min(y + StripRows, all.y1)});
+            const PixelBox b = neededBox(
+                PixelBox{all.x0, y, all.x1, std::min(y + StripRows, all.y1)}, w, runs, coverage);
             if (!b.empty()) {
                 boxes[i].push_back(b);
             }
         }
-        const OpaqueRuns* runs = opaqueRunsOf(textureSlots[quads[i].slot]);
         // A quad wholly hidden paints nothing that is not painted over already.
         if (!boxes[i].empty() && runs && runs->width > 0 && runs->height > 0) {
             coverOpaquePixels(w, *runs, coverage);

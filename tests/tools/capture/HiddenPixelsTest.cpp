@@ -22,6 +22,7 @@ constexpr int Disc = 0;       // 32 bits: an opaque disc, a half-transparent rin
 constexpr int Solid = 1;      // 24 bits: opaque everywhere
 constexpr int Almost = 2;     // 32 bits: alpha 254 everywhere, which hides nothing
 constexpr int Background = 3; // 24 bits
+constexpr int Dot = 4;        // 32 bits: a small disc in the middle, clear round it
 
 // A picture whose colours change texel by texel, so a quad drawn a texel off shows.
 std::vector<uint8_t> picture(int width, int height, int bitsPerPixel,
@@ -91,6 +92,10 @@ class HiddenPixels : public ::testing::Test {
         load(Solid, 32, 16, 24, [](int, int) { return 255; });
         load(Almost, 32, 32, 32, [](int, int) { return 254; });
         load(Background, 16, 16, 24, [](int, int) { return 255; });
+        load(Dot, 64, 64, 32, [](int x, int y) {
+            const double r = std::hypot(x - 31.5, y - 31.5);
+            return r < 10.0 ? 255 : r < 12.0 ? 128 : 0;
+        });
     }
 
     // The background full screen, then the quads through `drawer`; the frame read back.
@@ -205,6 +210,23 @@ TEST_F(HiddenPixels, AQuadIsLeftOutWhereALaterOneIsSurelyOpaque) {
         const SlotQuad& last = c.quads.back();
         EXPECT_EQ(area(boxes.back()), area(visibleBoxes({last}, Width, Height)[0]));
     }
+}
+
+TEST_F(HiddenPixels, APicturesClearPartsAreLeftOut) {
+    // A small disc in a quad over most of the window: strips with nothing but clear texels are
+    // not drawn, the others are narrower than the quad, and the disc is drawn the same.
+    const SlotQuad dot{Dot, -0.6f, -0.9f, 1.2f, 1.8f};
+    const SlotQuad solid{Solid, -0.6f, -0.9f, 1.2f, 1.8f};
+    const std::vector<PixelBox> dotBoxes = visibleBoxes({dot}, Width, Height)[0];
+    const std::vector<PixelBox> solidBoxes = visibleBoxes({solid}, Width, Height)[0];
+    ASSERT_EQ(solidBoxes.size(), 3u);
+    ASSERT_GE(dotBoxes.size(), 1u);
+    EXPECT_LT(dotBoxes.size(), solidBoxes.size());
+    for (const PixelBox& b : dotBoxes) {
+        EXPECT_LT(b.x1 - b.x0, solidBoxes[0].x1 - solidBoxes[0].x0);
+    }
+    EXPECT_LT(area(dotBoxes), area(solidBoxes) / 2);
+    EXPECT_EQ(frame({dot}, nullptr), frame({dot}, drawQuadsSkippingHidden));
 }
 
 } // namespace
