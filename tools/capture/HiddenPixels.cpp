@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 // A quad is drawn in strips of this many rows, each inside the box of its pixels still needed:
-// finer strips leave out more pixels and cost more draws (32: a third of the parade's pixels
-// in 1700 draws a frame at 1280x720).
+// finer strips leave out more pixels and cost more draws (of 16, 32 and 64, 32 drew the parade
+// fastest at 1280x720).
 constexpr int StripRows = 32;
 
 // Pixels [first, end) of a row.
@@ -40,6 +41,27 @@ WindowQuad placeQuad(const SlotQuad& q, int width, int height) {
     const double halfH = double(height) / 2.0;
     return WindowQuad{(double(q.x) + 1.0) * halfW, (double(right) + 1.0) * halfW,
                       (double(q.y) + 1.0) * halfH, (double(top) + 1.0) * halfH};
+}
+
+// The last 0 of bytes that are 0 or 1, in row[begin, end); -1 if none. Covered stretches are
+// long, so they are passed over eight bytes at a time.
+int lastZero(const uint8_t* row, int begin, int end) {
+    constexpr uint64_t AllSet = 0x0101010101010101ull;
+    int x = end;
+    while (x - begin >= 8) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, row + x - 8, 8);
+        if (eight != AllSet) {
+            break;
+        }
+        x -= 8;
+    }
+    for (--x; x >= begin; --x) {
+        if (row[x] == 0) {
+            return x;
+        }
+    }
+    return -1;
 }
 
 // One byte a pixel: set where a quad drawn later paints with full alpha.
@@ -81,12 +103,7 @@ class Coverage {
         int to = x1;
         for (size_t g = gaps.size() + 1; g-- > 0 && last < 0;) {
             const int begin = g > 0 ? std::max(gaps[g - 1].end, first) : first;
-            for (int x = to - 1; x >= begin; --x) {
-                if (row[x] == 0) {
-                    last = x;
-                    break;
-                }
-            }
+            last = lastZero(row, begin, to);
             if (g > 0) {
                 to = std::min(to, gaps[g - 1].first);
             }
@@ -188,8 +205,9 @@ PixelBox neededBox(const PixelBox& strip, const WindowQuad& w, const OpaqueRuns*
                                  gaps.push_back(Span{first, end});
                              });
             // A mirrored quad meets its runs right to left.
-            std::sort(gaps.begin(), gaps.end(),
-                      [](const Span& a, const Span& b) { return a.first < b.first; });
+            if (w.xb < w.xa) {
+                std::reverse(gaps.begin(), gaps.end());
+            }
         }
         coverage.widen(found, y, strip.x0, strip.x1, gaps);
     }
@@ -215,7 +233,7 @@ std::vector<std::vector<PixelBox>> visibleBoxes(const std::vector<SlotQuad>& qua
                 boxes[i].push_back(b);
             }
         }
-        // A quad wholly hidden paints nothing that is not painted over already.
+        // A quad with nothing left to draw has no opaque pixel that is not covered already.
         if (!boxes[i].empty() && runs && runs->width > 0 && runs->height > 0) {
             coverOpaquePixels(w, *runs, coverage);
         }
