@@ -11,6 +11,7 @@
 // The pictures come from SHOW_BENCH_DATA=DIR (a folder holding data/) when set, else from the
 // default pack (show-assets generate), else from the small test pack.
 #include "BenchPack.h"
+#include "HiddenPixels.h"
 #include "Process.h"
 #include "TestPack.h"
 #include "TestSupport.h"
@@ -65,6 +66,8 @@ void openAt(int width, int height) {
         return;
     }
     createHiddenDisplay(width, height);
+    // Kept for the drawing that leaves out hidden pixels; the plain drawing does not use them.
+    keepOpaqueRuns(true);
     loadCatalogueTextures();
     loadCompositeTextures();
     openWidth = width;
@@ -125,6 +128,13 @@ void BM_Draw(benchmark::State& state) {
     }
     reportRates(state, cpuSeconds() - cpuStart);
     state.SetLabel(packKind);
+}
+
+// As BM_Draw, with the quads drawn only where no later one hides them, as the capture draws.
+void BM_DrawHiddenLeftOut(benchmark::State& state) {
+    setQuadsDrawer(drawQuadsSkippingHidden);
+    BM_Draw(state);
+    setQuadsDrawer(nullptr);
 }
 
 void BM_DrawRead(benchmark::State& state) {
@@ -355,6 +365,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_Draw)->Args({1280, 720})->Apply(sizes);
+BENCHMARK(BM_DrawHiddenLeftOut)->Args({1280, 720})->Apply(sizes);
 BENCHMARK(BM_DrawRead)->Args({1280, 720})->Apply(sizes);
 BENCHMARK_CAPTURE(BM_DrawReadEncode, ultrafast, "ultrafast")->Args({1280, 720})->Apply(sizes);
 BENCHMARK_CAPTURE(BM_DrawReadEncode, veryfast, "veryfast")->Args({1280, 720})->Apply(sizes);

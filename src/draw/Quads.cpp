@@ -54,9 +54,13 @@ void setQuadsDrawer(QuadsDrawer drawer) {
     quadsDrawer = drawer;
 }
 
-void drawFullScreenQuad(int slot) {
+void blendQuads() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void drawFullScreenQuad(int slot) {
+    blendQuads();
     drawSlotQuad(slot, -1.0f, -1.0f, 1.0f, 1.0f);
 }
 

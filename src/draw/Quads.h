@@ -9,6 +9,8 @@ void drawFullScreenQuad(int slot);
 // Catalogue picture `slot` with texel (0, 0) at (x, y); negative w or h mirrors it. Leaves
 // blending as it is.
 void drawQuadAt(int slot, float x, float y, float w, float h);
+// The blending drawFullScreenQuad sets: each picture over what is there by its alpha.
+void blendQuads();
 // One drawQuadAt call.
 struct SlotQuad {
     int slot;

@@ -38,15 +38,18 @@ float formationOffset(uint32_t now, uint32_t start) {
 // `background` full screen, then every sprite from `sprite`, the parade timed from `start`, the
 // show clock of its scene's first frame.
 void drawParade(int background, int sprite, float start, uint32_t now) {
-    drawFullScreenQuad(background);
+    // The background full screen as drawFullScreenQuad draws it (-1 + 2 is 1 exactly), first of
+    // the quads, so that a drawer may leave out what the sprites hide of it.
+    blendQuads();
+    std::vector<SlotQuad> quads;
+    quads.reserve(9 + 2 * FormationSize);
+    quads.push_back(SlotQuad{background, -1.0f, -1.0f, 2.0f, 2.0f});
 
     // Parade time grows by 0.07 a second from the scene's first frame.
     const float t = float((double(now) - double(start)) * double(0.00007f));
     static const float lag[8] = {0.6f, 0.8f, 1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f};
-    std::vector<SlotQuad> sprites;
-    sprites.reserve(8 + 2 * FormationSize);
     for (float c : lag) {
-        sprites.push_back(SlotQuad{sprite, t - c, -0.65f, 0.25f, 0.5f});
+        quads.push_back(SlotQuad{sprite, t - c, -0.65f, 0.25f, 0.5f});
     }
 
     // Two bands of sprites scattered by the sine of whole radians, their lower edges on a wave
@@ -58,7 +61,7 @@ void drawParade(int background, int sprite, float start, uint32_t now) {
             const float wave = 0.3f * float(i);
             const float y = float(double(0.2f) * double(sinRadians(wave)) - double(0.65f));
             const float x = float(double(sinRadians(float(i))) + double(shift));
-            sprites.push_back(SlotQuad{sprite, x, y, 0.25f, 0.5f});
+            quads.push_back(SlotQuad{sprite, x, y, 0.25f, 0.5f});
         }
     }
     if (now > SecondFormationStart) {
@@ -67,10 +70,10 @@ void drawParade(int background, int sprite, float start, uint32_t now) {
             const float wave = 0.3f * float(j);
             const float y = float(double(0.2f) * double(sinRadians(wave)) - double(0.65f) - 0.2);
             const float x = float(double(sinRadians(float(j))) + double(shift));
-            sprites.push_back(SlotQuad{sprite, x, y, -0.25f, 0.5f});
+            quads.push_back(SlotQuad{sprite, x, y, -0.25f, 0.5f});
         }
     }
-    drawQuadsAt(sprites);
+    drawQuadsAt(quads);
 }
 
 // Scene 12's background: an opaque white, blended, full-screen quad. The catalogue has no picture

@@ -16,6 +16,12 @@ namespace {
 // fastest at 1280x720).
 constexpr int StripRows = 32;
 
+constexpr long MergeSlack = 600;
+
+long area(const PixelBox& b) {
+    return b.empty() ? 0 : long(b.x1 - b.x0) * long(b.y1 - b.y0);
+}
+
 // Pixels [first, end) of a row.
 struct Span {
     int first, end;
@@ -229,9 +235,21 @@ std::vector<std::vector<PixelBox>> visibleBoxes(const std::vector<SlotQuad>& qua
         for (int y = all.y0; y < all.y1; y += StripRows) {
             const PixelBox b = neededBox(
                 PixelBox{all.x0, y, all.x1, std::min(y + StripRows, all.y1)}, w, runs, coverage);
-            if (!b.empty()) {
-                boxes[i].push_back(b);
+            if (b.empty()) {
+                continue;
             }
+            // Two strips' boxes that differ little are drawn as one: a draw costs about as
+            // much as shading MergeSlack pixels.
+            if (!boxes[i].empty()) {
+                PixelBox& before = boxes[i].back();
+                const PixelBox both{std::min(before.x0, b.x0), before.y0, std::max(before.x1, b.x1),
+                                    b.y1};
+                if (before.y1 == b.y0 && area(both) <= area(before) + area(b) + MergeSlack) {
+                    before = both;
+                    continue;
+                }
+            }
+            boxes[i].push_back(b);
         }
         // A quad with nothing left to draw has no opaque pixel that is not covered already.
         if (!boxes[i].empty() && runs && runs->width > 0 && runs->height > 0) {

@@ -219,12 +219,15 @@ TEST_F(HiddenPixels, APicturesClearPartsAreLeftOut) {
     const SlotQuad solid{Solid, -0.6f, -0.9f, 1.2f, 1.8f};
     const std::vector<PixelBox> dotBoxes = visibleBoxes({dot}, Width, Height)[0];
     const std::vector<PixelBox> solidBoxes = visibleBoxes({solid}, Width, Height)[0];
-    ASSERT_EQ(solidBoxes.size(), 3u);
-    ASSERT_GE(dotBoxes.size(), 1u);
-    EXPECT_LT(dotBoxes.size(), solidBoxes.size());
+    // Nothing of the solid one is left out: its strips are drawn as one box.
+    ASSERT_EQ(solidBoxes.size(), 1u);
+    ASSERT_FALSE(dotBoxes.empty());
+    int rows = 0;
     for (const PixelBox& b : dotBoxes) {
         EXPECT_LT(b.x1 - b.x0, solidBoxes[0].x1 - solidBoxes[0].x0);
+        rows += b.y1 - b.y0;
     }
+    EXPECT_LT(rows, solidBoxes[0].y1 - solidBoxes[0].y0);
     EXPECT_LT(area(dotBoxes), area(solidBoxes) / 2);
     EXPECT_EQ(frame({dot}, nullptr), frame({dot}, drawQuadsSkippingHidden));
 }
