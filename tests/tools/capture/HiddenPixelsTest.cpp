@@ -54,9 +54,9 @@ long area(const std::vector<PixelBox>& boxes) {
 
 // A pile like the parade's: `count` quads at places no pixel grid lines up with, some mirrored,
 // some partly off screen.
-std::vector<SlotQuad> pile(int count, uint32_t seed, const std::vector<int>& slots) {
+std::vector<SlotQuad> pile(int count, uint32_t firstState, const std::vector<int>& slots) {
     std::vector<SlotQuad> quads;
-    uint32_t state = seed;
+    uint32_t state = firstState;
     const auto next = [&state] {
         state = state * 1664525u + 1013904223u;
         return double(state >> 8) / double(1u << 24);
