@@ -27,6 +27,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -266,7 +267,8 @@ bool openChecksums(const CaptureOptions& o, int timeBaseDen, Checksums& sums) {
     }
     sums.temp = makeTempFileBeside(ChecksumsTemp, o.checksumsPath, "");
     if (sums.temp.empty()) {
-        report("cannot make a temporary file beside " + o.checksumsPath);
+        report("cannot write the checksums beside " + o.checksumsPath + ": " +
+               std::strerror(errno));
         return false;
     }
     std::string error;
