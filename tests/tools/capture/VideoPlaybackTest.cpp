@@ -108,7 +108,7 @@ struct SeekCase {
 // none where nothing came after it), and in the last second.
 const SeekCase Seeks[] = {
     {2, 57366},  // the parade's last moments, against the flicker's first picture
-    {5, 57983},  // scene 5 at rest (scene 6 shows the same picture), against the flicker
+    {5, 57983},  // scene 5 at rest, against the flicker before it (scene 6 is near its colour)
     {9, 57983},  //   its last second
     {12, 68850}, // scene 6 at rest, against scene 7
     {17, 65233}, // scene 7 at rest, against the scene before it
