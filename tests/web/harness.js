@@ -35,6 +35,7 @@ const types = {
   '.js': 'text/javascript',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.mp4': 'video/mp4',
 };
 
 // Types a compressing server compresses on the way; it leaves alone what is compressed already.

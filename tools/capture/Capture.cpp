@@ -1,6 +1,7 @@
 #include "Capture.h"
 
 #include "CaptureRange.h"
+#include "FrameChecksums.h"
 #include "FrameWriter.h"
 #include "HiddenPixels.h"
 #include "PngFile.h"
@@ -26,6 +27,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,11 +53,13 @@ void report(const std::string& message) {
     std::fprintf(stderr, "show-capture: %s\n", message.c_str());
 }
 
-// The temporary file of a video capture (the video being written), removed
+// The temporary files of a capture (the video being written, the checksums), removed
 // however the capture ends: on return, on exit() (a cue that fails to open ends the show's way,
 // with status 1, in the middle of the frames), and on Ctrl-C or a termination signal. Kept in
 // plain arrays so the signal handler may use them.
-constexpr int TempFileCount = 1;
+constexpr int TempFileCount = 2;
+constexpr int VideoTemp = 0;
+constexpr int ChecksumsTemp = 1;
 char tempFiles[TempFileCount][4096] = {};
 
 void removeTempFiles() {
@@ -198,6 +202,14 @@ bool checkInputs(const CaptureOptions& o) {
             return false;
         }
     }
+    if (!o.checksumsPath.empty()) {
+        fs::path dir = fs::path(o.checksumsPath).parent_path();
+        std::error_code ec;
+        if (!dir.empty() && !fs::is_directory(dir, ec)) {
+            report("no folder " + dir.string() + " for --checksums " + o.checksumsPath);
+            return false;
+        }
+    }
     if (o.output == CaptureOutput::Frames) {
         std::error_code ec;
         fs::create_directories(o.framesDir, ec);
@@ -241,6 +253,53 @@ bool startUp(const CaptureOptions& o) {
         o.fish >= 0);
 }
 
+// The checksums file, written under a temporary name beside the one asked for; none when the
+// capture was not asked for one.
+struct Checksums {
+    std::string temp;
+    std::unique_ptr<FrameChecksums> file;
+};
+
+// Opens the checksums of `o`, times in units of 1 / timeBaseDen s; false with the reason reported.
+bool openChecksums(const CaptureOptions& o, int timeBaseDen, Checksums& sums) {
+    if (o.checksumsPath.empty()) {
+        return true;
+    }
+    sums.temp = makeTempFileBeside(ChecksumsTemp, o.checksumsPath, "");
+    if (sums.temp.empty()) {
+        report("cannot write the checksums beside " + o.checksumsPath + ": " +
+               std::strerror(errno));
+        return false;
+    }
+    std::string error;
+    sums.file = FrameChecksums::open(sums.temp, o.width, o.height, 1, timeBaseDen, error);
+    if (!sums.file) {
+        report(error);
+        return false;
+    }
+    return true;
+}
+
+// Closes the checksums and gives them their name, once the capture is complete.
+bool finishChecksums(const CaptureOptions& o, Checksums& sums) {
+    if (!sums.file) {
+        return true;
+    }
+    std::string error;
+    if (!sums.file->close(error)) {
+        report(error);
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(sums.temp, o.checksumsPath, ec);
+    if (ec) {
+        report("cannot name the checksums " + o.checksumsPath + ": " + ec.message());
+        return false;
+    }
+    tempFiles[ChecksumsTemp][0] = '\0';
+    return true;
+}
+
 std::string framePath(const std::string& dir, int64_t n) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(n));
@@ -271,22 +330,37 @@ int captureStill(const CaptureOptions& o) {
 
 int captureFrames(const CaptureOptions& o) {
     const CaptureRange plan = planCaptureRange(o.fromMs, o.toMs, o.fps);
-    ProgressBar progress(plan.end);
-    FrameWriter writer(o.width, o.height,
-                       [&o](int64_t n, const std::vector<uint8_t>& rgb, bool, std::string& error) {
-                           return writePng(framePath(o.framesDir, n), o.width, o.height, rgb,
-                                           RowOrder::BottomFirst, error);
-                       });
-    renderFrames(
-        o, plan.first, plan.end, [&o](int64_t n) { return frameClockMs(n, o.fps); }, writer,
-        progress);
-    std::string error;
-    if (!writer.finish(error)) {
-        report(error);
+    TempFileRemover removeAtReturn;
+    // Numbered from the range's first frame, one frame a unit: what ffmpeg gives the PNGs read
+    // at the capture's rate from that number on.
+    Checksums sums;
+    if (!openChecksums(o, o.fps, sums)) {
         return 1;
     }
+    ProgressBar progress(plan.end);
+    {
+        FrameWriter writer(
+            o.width, o.height,
+            [&](int64_t n, const std::vector<uint8_t>& rgb, bool, std::string& error) {
+                if (sums.file &&
+                    !sums.file->add(n - plan.first, 1,
+                                    digestBottomUp(rgb.data(), o.width, o.height), error)) {
+                    return false;
+                }
+                return writePng(framePath(o.framesDir, n), o.width, o.height, rgb,
+                                RowOrder::BottomFirst, error);
+            });
+        renderFrames(
+            o, plan.first, plan.end, [&o](int64_t n) { return frameClockMs(n, o.fps); }, writer,
+            progress);
+        std::string error;
+        if (!writer.finish(error)) {
+            report(error);
+            return 1;
+        }
+    }
     progress.finish();
-    return 0;
+    return finishChecksums(o, sums) ? 0 : 1;
 }
 
 // What the show will have started by the last frame of the plan: the streams started so far (the
@@ -319,7 +393,7 @@ int captureVideo(const CaptureOptions& o) {
     TempFileRemover removeAtReturn;
     // The temporary video ends as the output does, so that the container is the one asked for.
     const std::string video =
-        makeTempFileBeside(0, o.outPath, fs::path(o.outPath).extension().string());
+        makeTempFileBeside(VideoTemp, o.outPath, fs::path(o.outPath).extension().string());
     if (video.empty()) {
         report("cannot make a temporary file beside " + o.outPath);
         return 1;
@@ -332,6 +406,13 @@ int captureVideo(const CaptureOptions& o) {
     settings.constantRate = o.cfr;
     settings.preset = o.preset;
     settings.sampleRate = int(MixRate);
+    settings.lossless = o.lossless;
+    // In the video's time base: milliseconds, or frames at the constant rate.
+    Checksums sums;
+    if (!openChecksums(o, o.cfr ? o.fps : 1000, sums)) {
+        return 1;
+    }
+    settings.checksums = sums.file.get();
     std::string error;
     std::unique_ptr<VideoFile> file = VideoFile::open(settings, error);
     if (!file) {
@@ -353,11 +434,11 @@ int captureVideo(const CaptureOptions& o) {
         FrameWriter writer(
             o.width, o.height,
             [&](int64_t n, const std::vector<uint8_t>& rgb, bool repeated, std::string& failure) {
+                const int64_t timeMs = frameClockMs(n, o.fps) - firstClock;
                 if (repeated) {
-                    return file->repeatPicture(n - plan.first, failure);
+                    return file->repeatPicture(n - plan.first, timeMs, failure);
                 }
-                return file->addPicture(n - plan.first, frameClockMs(n, o.fps) - firstClock,
-                                        rgb.data(), failure);
+                return file->addPicture(n - plan.first, timeMs, rgb.data(), failure);
             });
         renderFrames(
             o, plan.first, plan.end, [&o](int64_t n) { return frameClockMs(n, o.fps); }, writer,
@@ -384,10 +465,22 @@ int captureVideo(const CaptureOptions& o) {
         report(error);
         return 1;
     }
-    std::fprintf(stderr, "%lld pictures encoded, %lld frames repeated the one before\n",
-                 static_cast<long long>(file->picturesEncoded()),
-                 static_cast<long long>(file->repeats()));
+    if (o.cfr) {
+        std::fprintf(stderr, "%lld pictures encoded, %lld frames repeated the one before\n",
+                     static_cast<long long>(file->picturesEncoded()),
+                     static_cast<long long>(file->repeats()));
+    } else {
+        std::fprintf(stderr,
+                     "%lld pictures encoded, %lld frames repeated the one before (%lld of them "
+                     "stored again, at whole seconds and at the end)\n",
+                     static_cast<long long>(file->picturesEncoded()),
+                     static_cast<long long>(file->repeats()),
+                     static_cast<long long>(file->storedAgain()));
+    }
     file.reset();
+    if (!finishChecksums(o, sums)) {
+        return 1;
+    }
     std::error_code ec;
     fs::rename(video, o.outPath, ec);
     if (ec) {
@@ -395,7 +488,7 @@ int captureVideo(const CaptureOptions& o) {
         return 1;
     }
     // Renamed: nothing left to remove under the temporary name.
-    tempFiles[0][0] = '\0';
+    tempFiles[VideoTemp][0] = '\0';
     return 0;
 }
 

@@ -10,14 +10,18 @@
 
 namespace {
 
-bool endsWithPng(const std::string& path) {
-    if (path.size() < 4) {
+bool endsWith(const std::string& path, const std::string& ending) {
+    if (path.size() < ending.size()) {
         return false;
     }
-    std::string tail = path.substr(path.size() - 4);
+    std::string tail = path.substr(path.size() - ending.size());
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    return tail == ".png";
+    return tail == ending;
+}
+
+bool endsWithPng(const std::string& path) {
+    return endsWith(path, ".png");
 }
 
 const std::vector<std::string>& x264Presets() {
@@ -41,12 +45,21 @@ ParsedOptions fail(std::string message) {
 
 std::string usageText() {
     return "usage: show-capture --out FILE [--cfr] [--fps N] [--size WxH] [--from MS] [--to MS]\n"
-           "       show-capture --frames DIR [--fps N] [--size WxH] [--from MS] [--to MS]\n"
+           "       show-capture --out FILE.mkv --lossless [--checksums FILE] [--cfr] ...\n"
+           "       show-capture --frames DIR [--checksums FILE] [--fps N] [--size WxH] ...\n"
            "       show-capture --at MS --out FILE.png [--fps N] [--size WxH]\n"
            "Renders the show offline, run in the folder that holds data/.\n"
            "  --out FILE     H.264 video with the sound track, or with --at one PNG; each\n"
            "                 picture is held until the next (variable frame rate)\n"
            "  --cfr          the video with every frame of the constant rate, for editors\n"
+           "  --lossless     FFV1 and FLAC in Matroska (--out FILE.mkv): each picture decodes\n"
+           "                 to the RGB drawn, the sound to the samples the show plays\n"
+           "  --checksums F  the MD5 of each picture of the --lossless video or of --frames,\n"
+           "                 a line each, as ffmpeg's framemd5 writes them. To check a copy:\n"
+           "                   ffmpeg -i COPY.mkv -map 0:v -pix_fmt rgb24 -f framemd5 NOW\n"
+           "                 or, for PNGs, ffmpeg -framerate FPS -start_number FIRST\n"
+           "                   -i DIR/frame-%06d.png -pix_fmt rgb24 -f framemd5 NOW\n"
+           "                 then the MD5s (each line's last column) of NOW and F are equal\n"
            "  --frames DIR   one PNG per frame, DIR/frame-NNNNNN.png, NNNNNN the frame number\n"
            "  --at MS        the frame the show draws at clock MS, after the frames before it\n"
            "  --fps N        frames per second, 1 to 1000 (60); frame n is drawn at n*1000/N ms\n"
@@ -60,14 +73,15 @@ std::string usageText() {
 }
 
 ParsedOptions parseCaptureOptions(int argc, const char* const* argv) {
-    std::optional<std::string> out, frames, at, fps, size, from, to, fish, preset;
-    bool cfr = false;
+    std::optional<std::string> out, frames, at, fps, size, from, to, fish, preset, checksums;
+    bool cfr = false, lossless = false;
     const std::vector<ValuedOption> known = {
-        {"--out", &out}, {"--frames", &frames}, {"--at", &at},
-        {"--fps", &fps}, {"--size", &size},     {"--from", &from},
-        {"--to", &to},   {"--fish", &fish},     {"--preset", &preset}};
+        {"--out", &out},       {"--frames", &frames},      {"--at", &at}, {"--fps", &fps},
+        {"--size", &size},     {"--from", &from},          {"--to", &to}, {"--fish", &fish},
+        {"--preset", &preset}, {"--checksums", &checksums}};
 
-    const ScannedCommandLine scan = scanCommandLine(argc, argv, known, {{"--cfr", &cfr}});
+    const ScannedCommandLine scan =
+        scanCommandLine(argc, argv, known, {{"--cfr", &cfr}, {"--lossless", &lossless}});
     if (scan.help) {
         ParsedOptions parsed;
         parsed.ok = true;
@@ -175,6 +189,38 @@ ParsedOptions parseCaptureOptions(int argc, const char* const* argv) {
 
     if (cfr && o.output != CaptureOutput::Video) {
         return fail("--cfr sets a video's frame rate: it goes with --out FILE, without --at");
+    }
+    if (lossless) {
+        if (o.output != CaptureOutput::Video) {
+            return fail("--lossless makes a video: it goes with --out FILE.mkv, without --at");
+        }
+        if (!endsWith(o.outPath, ".mkv")) {
+            return fail("--out " + o.outPath +
+                        ": --lossless writes FFV1 and FLAC in Matroska, so name it FILE.mkv");
+        }
+        if (preset) {
+            return fail("--preset sets x264's speed: a --lossless video has no H.264");
+        }
+        o.lossless = true;
+    }
+    if (checksums) {
+        if (checksums->empty()) {
+            return fail("--checksums needs a file name");
+        }
+        if (o.output == CaptureOutput::Still) {
+            return fail(
+                "--checksums goes with --frames DIR or --out FILE.mkv --lossless, not --at");
+        }
+        if (o.output == CaptureOutput::Video && !o.lossless) {
+            return fail("--checksums: an H.264 video decodes to pictures near the frames drawn, "
+                        "not equal to them; add --lossless (and name the video .mkv), or use "
+                        "--frames DIR");
+        }
+        if (*checksums == o.outPath) {
+            return fail("--checksums " + *checksums +
+                        " would overwrite the video: name another file");
+        }
+        o.checksumsPath = *checksums;
     }
 
     if (o.output != CaptureOutput::Still) {

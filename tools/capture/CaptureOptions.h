@@ -27,6 +27,10 @@ struct CaptureOptions {
     // Video: every frame of the constant rate, instead of each picture held until the next one
     // at its frame's clock value.
     bool cfr = false;
+    // Video: FFV1 and FLAC in Matroska, which decode to the frames drawn exactly.
+    bool lossless = false;
+    // Video (lossless) or frames: one MD5 a picture in ffmpeg's framemd5 form, or empty.
+    std::string checksumsPath;
 };
 
 // The default end of the range: the end of the show's last scene.

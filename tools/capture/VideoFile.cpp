@@ -1,5 +1,7 @@
 #include "VideoFile.h"
 
+#include "FrameChecksums.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +25,17 @@ std::string avError(int code) {
 
 // The variable-rate time base: the frame plan's whole milliseconds.
 constexpr AVRational Milliseconds = {1, 1000};
+
+// A mixed sample as a 16-bit sound device takes it: scaled by 32768, held at the limits, rounded
+// to the nearest.
+int16_t deviceSample(float value) {
+    float scaled = value * 32768.0f;
+    if (std::isnan(scaled)) {
+        return 0;
+    }
+    scaled = std::min(std::max(scaled, -32768.0f), 32767.0f);
+    return int16_t(std::lrint(scaled));
+}
 
 } // namespace
 
@@ -51,8 +65,8 @@ std::unique_ptr<VideoFile> VideoFile::open(const VideoSettings& settings, std::s
     rc = avformat_write_header(file->format_, &options);
     av_dict_free(&options);
     if (rc < 0) {
-        error = std::string("the ") + file->format_->oformat->name +
-                " container cannot hold H.264 video with AAC sound: " + avError(rc);
+        error = std::string("the ") + file->format_->oformat->name + " container cannot hold " +
+                file->videoName() + " video with " + file->soundName() + " sound: " + avError(rc);
         return nullptr;
     }
     file->headerWritten_ = true;
@@ -60,26 +74,43 @@ std::unique_ptr<VideoFile> VideoFile::open(const VideoSettings& settings, std::s
 }
 
 bool VideoFile::openVideo(std::string& error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const bool lossless = settings_.lossless;
+    const AVCodec* codec = avcodec_find_encoder_by_name(lossless ? "ffv1" : "libx264");
     if (!codec) {
-        error = "this libavcodec has no libx264 encoder (Debian's libavcodec59 has it)";
+        error = lossless ? "this libavcodec has no FFV1 encoder"
+                         : "this libavcodec has no libx264 encoder (Debian's libavcodec59 has it)";
         return false;
     }
     videoCodec_ = avcodec_alloc_context3(codec);
     videoCodec_->width = settings_.width;
     videoCodec_->height = settings_.height;
-    videoCodec_->pix_fmt = AV_PIX_FMT_YUV420P;
+    // FFV1 keeps 8-bit RGB as bgr0 (the byte order of its 0RGB32), each value exactly; the
+    // conversion from RGB only moves bytes.
+    const AVPixelFormat pixels = lossless ? AV_PIX_FMT_0RGB32 : AV_PIX_FMT_YUV420P;
+    videoCodec_->pix_fmt = pixels;
     videoCodec_->time_base = settings_.constantRate ? AVRational{1, settings_.fps} : Milliseconds;
     // The nominal rate, which the stream's timing information states either way.
     videoCodec_->framerate = AVRational{settings_.fps, 1};
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) {
         videoCodec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    av_opt_set(videoCodec_->priv_data, "preset", settings_.preset.c_str(), 0);
-    av_opt_set(videoCodec_->priv_data, "crf", "18", 0);
+    if (lossless) {
+        // Version 3 with a CRC in every slice, each picture on its own: a damaged byte is found
+        // and spoils one slice of one picture, and a copy can be checked picture by picture.
+        av_opt_set(videoCodec_->priv_data, "level", "3", 0);
+        av_opt_set(videoCodec_->priv_data, "slicecrc", "1", 0);
+        videoCodec_->gop_size = 1;
+        videoCodec_->thread_count = 0;
+    } else {
+        av_opt_set(videoCodec_->priv_data, "preset", settings_.preset.c_str(), 0);
+        av_opt_set(videoCodec_->priv_data, "crf", "18", 0);
+        if (!settings_.constantRate) {
+            videoCodec_->max_b_frames = 0;
+        }
+    }
     int rc = avcodec_open2(videoCodec_, codec, nullptr);
     if (rc < 0) {
-        error = "cannot open the H.264 encoder: " + avError(rc);
+        error = std::string("cannot open the ") + videoName() + " encoder: " + avError(rc);
         return false;
     }
     videoStream_ = avformat_new_stream(format_, nullptr);
@@ -90,17 +121,19 @@ bool VideoFile::openVideo(std::string& error) {
     }
     avcodec_parameters_from_context(videoStream_->codecpar, videoCodec_);
 
-    // BT.601, limited range, bicubic: what ffmpeg's own conversion of RGB to yuv420p gives.
-    converter_ = sws_getContext(settings_.width, settings_.height, AV_PIX_FMT_RGB24,
-                                settings_.width, settings_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
-                                nullptr, nullptr, nullptr);
+    // To yuv420p BT.601, limited range, bicubic: what ffmpeg's own conversion of RGB gives. To
+    // bgr0 the bytes only move.
+    converter_ =
+        sws_getContext(settings_.width, settings_.height, AV_PIX_FMT_RGB24, settings_.width,
+                       settings_.height, pixels, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!converter_) {
-        error = "libswscale cannot convert RGB to YUV 4:2:0 at this size";
+        error = std::string("libswscale cannot convert RGB to ") +
+                (lossless ? "BGR0" : "YUV 4:2:0") + " at this size";
         return false;
     }
     for (AVFrame*& frame : frames_) {
         frame = av_frame_alloc();
-        frame->format = AV_PIX_FMT_YUV420P;
+        frame->format = pixels;
         frame->width = settings_.width;
         frame->height = settings_.height;
         if (av_frame_get_buffer(frame, 0) < 0) {
@@ -113,23 +146,28 @@ bool VideoFile::openVideo(std::string& error) {
 }
 
 bool VideoFile::openSound(std::string& error) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    const bool lossless = settings_.lossless;
+    const char* name = soundName();
+    const AVCodec* codec = avcodec_find_encoder(lossless ? AV_CODEC_ID_FLAC : AV_CODEC_ID_AAC);
     if (!codec) {
-        error = "this libavcodec has no AAC encoder";
+        error = std::string("this libavcodec has no ") + name + " encoder";
         return false;
     }
     soundCodec_ = avcodec_alloc_context3(codec);
-    soundCodec_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    // FLAC takes whole numbers: the 16-bit samples a sound device plays.
+    soundCodec_->sample_fmt = lossless ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLTP;
     soundCodec_->sample_rate = settings_.sampleRate;
     av_channel_layout_default(&soundCodec_->ch_layout, 2);
-    soundCodec_->bit_rate = 192000;
+    if (!lossless) {
+        soundCodec_->bit_rate = 192000;
+    }
     soundCodec_->time_base = AVRational{1, settings_.sampleRate};
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) {
         soundCodec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     int rc = avcodec_open2(soundCodec_, codec, nullptr);
     if (rc < 0) {
-        error = "cannot open the AAC encoder: " + avError(rc);
+        error = std::string("cannot open the ") + name + " encoder: " + avError(rc);
         return false;
     }
     soundStream_ = avformat_new_stream(format_, nullptr);
@@ -173,9 +211,7 @@ VideoFile::~VideoFile() {
 bool VideoFile::addPicture(int64_t index, int64_t timeMs, const uint8_t* rgb, std::string& error) {
     // Variable rate: the picture before this one lasts until now; send it.
     if (pending_) {
-        AVFrame* before = frames_[current_];
-        before->pts = pendingTimeMs_;
-        if (!encodePicture(before, timeMs - pendingTimeMs_, error)) {
+        if (!storePending(timeMs, error)) {
             return false;
         }
         current_ = 1 - current_;
@@ -192,7 +228,11 @@ bool VideoFile::addPicture(int64_t index, int64_t timeMs, const uint8_t* rgb, st
     const uint8_t* source[1] = {rgb + size_t(settings_.height - 1) * size_t(stride)};
     const int sourceStride[1] = {-stride};
     sws_scale(converter_, source, sourceStride, 0, settings_.height, frame->data, frame->linesize);
+    if (settings_.checksums) {
+        digest_ = digestBottomUp(rgb, settings_.width, settings_.height);
+    }
     ++pictures_;
+    lastFrameMs_ = timeMs;
     if (settings_.constantRate) {
         frame->pts = index;
         return encodePicture(frame, 1, error);
@@ -202,9 +242,15 @@ bool VideoFile::addPicture(int64_t index, int64_t timeMs, const uint8_t* rgb, st
     return true;
 }
 
-bool VideoFile::repeatPicture(int64_t index, std::string& error) {
+bool VideoFile::repeatPicture(int64_t index, int64_t timeMs, std::string& error) {
     ++repeats_;
+    lastFrameMs_ = timeMs;
     if (!settings_.constantRate) {
+        // The first frame at or after a whole second since the picture was stored: stored again.
+        if (pending_ && timeMs / 1000 > pendingTimeMs_ / 1000) {
+            ++storedAgain_;
+            return storePending(timeMs, error);
+        }
         return true;
     }
     // The same planes again: x264 finds every block unchanged and skips it.
@@ -213,13 +259,28 @@ bool VideoFile::repeatPicture(int64_t index, std::string& error) {
     return encodePicture(frame, 1, error);
 }
 
+bool VideoFile::storePending(int64_t untilMs, std::string& error) {
+    AVFrame* frame = frames_[current_];
+    frame->pts = pendingTimeMs_;
+    if (!encodePicture(frame, untilMs - pendingTimeMs_, error)) {
+        return false;
+    }
+    // Until a new picture replaces it, the same planes wait again from here.
+    pendingTimeMs_ = untilMs;
+    return true;
+}
+
 bool VideoFile::encodePicture(AVFrame* frame, int64_t duration, std::string& error) {
     if (frame) {
         durations_[frame->pts] = duration;
+        if (settings_.checksums &&
+            !settings_.checksums->add(frame->pts, duration, digest_, error)) {
+            return false;
+        }
     }
     int rc = avcodec_send_frame(videoCodec_, frame);
     if (rc < 0) {
-        error = "the H.264 encoder refused a picture: " + avError(rc);
+        error = std::string("the ") + videoName() + " encoder refused a picture: " + avError(rc);
         return false;
     }
     for (;;) {
@@ -228,7 +289,7 @@ bool VideoFile::encodePicture(AVFrame* frame, int64_t duration, std::string& err
             return true;
         }
         if (rc < 0) {
-            error = "the H.264 encoder failed: " + avError(rc);
+            error = std::string("the ") + videoName() + " encoder failed: " + avError(rc);
             return false;
         }
         auto it = durations_.find(videoPacket_->pts);
@@ -285,11 +346,18 @@ bool VideoFile::addSound(const float* stereo, int64_t frames, std::string& error
             return false;
         }
         const int take = int(std::min<int64_t>(frames, frameSize - soundFilled_));
-        float* left = reinterpret_cast<float*>(soundFrame_->data[0]);
-        float* right = reinterpret_cast<float*>(soundFrame_->data[1]);
-        for (int i = 0; i < take; ++i) {
-            left[soundFilled_ + i] = stereo[2 * i];
-            right[soundFilled_ + i] = stereo[2 * i + 1];
+        if (soundCodec_->sample_fmt == AV_SAMPLE_FMT_S16) {
+            int16_t* both = reinterpret_cast<int16_t*>(soundFrame_->data[0]) + 2 * soundFilled_;
+            for (int i = 0; i < 2 * take; ++i) {
+                both[i] = deviceSample(stereo[i]);
+            }
+        } else {
+            float* left = reinterpret_cast<float*>(soundFrame_->data[0]);
+            float* right = reinterpret_cast<float*>(soundFrame_->data[1]);
+            for (int i = 0; i < take; ++i) {
+                left[soundFilled_ + i] = stereo[2 * i];
+                right[soundFilled_ + i] = stereo[2 * i + 1];
+            }
         }
         soundFilled_ += take;
         stereo += 2 * take;
@@ -310,7 +378,7 @@ bool VideoFile::addSound(const float* stereo, int64_t frames, std::string& error
 bool VideoFile::encodeSound(AVFrame* frame, std::string& error) {
     int rc = avcodec_send_frame(soundCodec_, frame);
     if (rc < 0) {
-        error = "the AAC encoder refused the sound: " + avError(rc);
+        error = std::string("the ") + soundName() + " encoder refused the sound: " + avError(rc);
         return false;
     }
     for (;;) {
@@ -319,7 +387,7 @@ bool VideoFile::encodeSound(AVFrame* frame, std::string& error) {
             return true;
         }
         if (rc < 0) {
-            error = "the AAC encoder failed: " + avError(rc);
+            error = std::string("the ") + soundName() + " encoder failed: " + avError(rc);
             return false;
         }
         AVPacket* packet = av_packet_clone(soundPacket_);
@@ -352,9 +420,14 @@ void VideoFile::endSound() {
 
 bool VideoFile::finish(int64_t endTimeMs, std::string& error) {
     if (pending_) {
-        AVFrame* last = frames_[current_];
-        last->pts = pendingTimeMs_;
-        if (!encodePicture(last, endTimeMs - pendingTimeMs_, error)) {
+        // Held over the last frames: stored again at the last one, so the track ends on it.
+        if (lastFrameMs_ > pendingTimeMs_) {
+            ++storedAgain_;
+            if (!storePending(lastFrameMs_, error)) {
+                return false;
+            }
+        }
+        if (!storePending(endTimeMs, error)) {
             return false;
         }
         pending_ = false;

@@ -1,11 +1,20 @@
 #pragma once
 // The capture's video file, written in-process with libavcodec and libavformat: H.264 (libx264,
-// yuv420p) pictures and an AAC sound track in the container the file's name asks for.
+// yuv420p) pictures and an AAC sound track in the container the file's name asks for, or, lossless,
+// FFV1 pictures that keep the RGB exactly (bgr0) and a FLAC sound track in Matroska.
 //
 // Pictures come from one thread, the sound from one other; the file is written on the pictures'
-// thread, the sound's packets taken in between as they come. A picture is converted and encoded
-// once. A frame that repeats the one before costs nothing in a variable-rate file (the picture is
-// held until the next one) and, in a constant-rate one, is the same planes encoded again.
+// thread, the sound's packets taken in between as they come. A picture is converted once. A frame
+// that repeats the one before costs nothing in a variable-rate file (the picture is held until the
+// next one) and, in a constant-rate one, is the same planes encoded again.
+//
+// A variable-rate file stores a held picture again at the first frame at or after each whole
+// second of its time line and at its last frame, so that a seek to any second finds a picture
+// there (ffmpeg's -ss starts at the first picture at or after the time asked for) and the track
+// ends with a picture one frame before its end, however long the last picture is held. Its H.264
+// has no B-frames: with pictures seconds apart their reordering would put the last pictures'
+// decoding times seconds before their presentation, and MP4 counts a track's length from those.
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class FrameChecksums;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -32,6 +42,12 @@ struct VideoSettings {
     bool constantRate = false;
     std::string preset = "veryfast"; // x264 preset
     int sampleRate = 44100;          // of the stereo sound track
+    // FFV1 and FLAC in Matroska instead of H.264 and AAC: every picture decodes to the RGB given,
+    // the sound to the 16-bit samples a sound device would play.
+    bool lossless = false;
+    // When set, one line is added for each picture stored, in the order they are shown, in the
+    // video's time base (milliseconds, or 1 / fps at the constant rate). Kept by the caller.
+    FrameChecksums* checksums = nullptr;
 };
 
 class VideoFile {
@@ -49,7 +65,7 @@ class VideoFile {
     // first as OpenGL reads them.
     bool addPicture(int64_t index, int64_t timeMs, const uint8_t* rgb, std::string& error);
     // The frame shows what the picture added last showed.
-    bool repeatPicture(int64_t index, std::string& error);
+    bool repeatPicture(int64_t index, int64_t timeMs, std::string& error);
 
     // The sound track, from one other thread: interleaved stereo floats, `frames` of them,
     // following on from the last call. endSound() after the last.
@@ -61,16 +77,23 @@ class VideoFile {
     // file.
     bool finish(int64_t endTimeMs, std::string& error);
 
-    // Pictures encoded and frames that only repeated one, so far.
+    // Pictures converted and encoded, frames that only repeated one, and of those the ones a
+    // variable-rate file stores again (at whole seconds and at its end), so far.
     int64_t picturesEncoded() const { return pictures_; }
     int64_t repeats() const { return repeats_; }
+    int64_t storedAgain() const { return storedAgain_; }
 
   private:
     VideoFile() = default;
+    const char* videoName() const { return settings_.lossless ? "FFV1" : "H.264"; }
+    const char* soundName() const { return settings_.lossless ? "FLAC" : "AAC"; }
     bool openVideo(std::string& error);
     bool openSound(std::string& error);
-    // Sends `frame` (null to flush) to the picture encoder and writes what comes out.
+    // Sends `frame` (null to flush) to the picture encoder and writes what comes out; notes its
+    // line in the checksums.
     bool encodePicture(AVFrame* frame, int64_t duration, std::string& error);
+    // Variable rate: stores the picture waiting, shown until `untilMs`.
+    bool storePending(int64_t untilMs, std::string& error);
     bool encodeSound(AVFrame* frame, std::string& error);
     // Writes one packet of `stream`, its times in `codecTimeBase` units.
     bool writePacket(AVPacket* packet, AVStream* stream, AVCodecContext* codec, std::string& error);
@@ -92,11 +115,15 @@ class VideoFile {
     int current_ = 0;
     bool pending_ = false;
     int64_t pendingTimeMs_ = 0;
+    int64_t lastFrameMs_ = 0; // the time of the last frame given, picture or repeat
+    // The MD5 of the picture in frames_[current_], for the checksums.
+    std::array<uint8_t, 16> digest_{};
     // How long each picture sent lasts, by its time stamp, until its packet comes out.
     std::map<int64_t, int64_t> durations_;
 
     int64_t pictures_ = 0;
     int64_t repeats_ = 0;
+    int64_t storedAgain_ = 0;
 
     // The sound's side.
     AVFrame* soundFrame_ = nullptr;
