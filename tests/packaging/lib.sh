@@ -58,6 +58,16 @@ names_bad_file() {
     fi
 }
 
+# appstream_clean METAINFO: appstreamcli finds nothing wrong, pedantic notes included, without the
+# network; one note stays, that it does not know the id's top-level domain: show.invalid is
+# reserved, since the project has no public home yet (see the metainfo file).
+appstream_clean() {
+    local report
+    report="$(appstreamcli validate --no-net --pedantic "$1" 2>&1)" || { echo "$report"; return 1; }
+    report="$(grep -E '^[EWIP]: ' <<<"$report" | grep -vF 'cid-maybe-not-rdns invalid.show.show' || true)"
+    [ -z "$report" ] || { echo "$report"; return 1; }
+}
+
 # man_text PAGE: a manual page (gzipped or not) as plain ASCII text, without bold or underlining.
 man_text() {
     zcat -f "$1" | groff -man -Tascii -P-cbou 2>/dev/null
@@ -124,13 +134,21 @@ check_tree() {
     expect "show --fullscreen starts the show as show does (status 1: $help)" \
         test "$status:$help" = "1:Error: File not found"
 
-    section "desktop entry"
-    local desktop="$prefix/share/applications/show.desktop"
+    section "desktop entry and AppStream metainfo"
+    local id=invalid.show.show
+    local desktop="$prefix/share/applications/$id.desktop" metainfo="$prefix/share/metainfo/$id.metainfo.xml"
     expect "desktop-file-validate accepts it" desktop-file-validate "$desktop"
     expect "Exec runs an installed program" \
         test -x "$prefix/bin/$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
     expect "Icon names the installed icon, a 256x256 PNG" grep -q 'PNG image data, 256 x 256' \
         <<<"$(file "$prefix/share/icons/hicolor/256x256/apps/$(sed -n 's/^Icon=//p' "$desktop").png")"
+    expect "appstreamcli validates the metainfo" appstream_clean "$metainfo"
+    expect "the metainfo launches the desktop entry" \
+        grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
+    expect "the metainfo names the version as its newest release" \
+        grep -qE "<release version=\"${version%%-*}\"" <<<"$(grep -m1 '<release ' "$metainfo")"
+    expect "the screenshot is a 1280x720 frame of the pack" grep -q 'PNG image data, 1280 x 720' \
+        <<<"$(file "$prefix/share/show/screenshot.png")"
 
     section "manual pages"
     local page
